@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A small INI reader/writer with exact value rules. Sections and keys compare
+// without regard to ASCII case, spaces around keys and values do not count,
+// and everything the program does not know (other sections, keys, comments,
+// blank lines) survives a rewrite unchanged.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class TIniFile {
+public:
+    TIniFile() = default;
+    // Parses the text of an INI file; never fails (garbage lines are kept as
+    // they are and otherwise ignored).
+    explicit TIniFile(const QByteArray& content);
+
+    bool HasSection(const QString& section) const;
+    bool HasKey(const QString& section, const QString& key) const;
+    // Raw string value (trimmed); def when the key is missing.
+    QString ReadRaw(const QString& section, const QString& key, const QString& def = {}) const;
+
+    // Typed reads by the settings rules: bool is true exactly when the first
+    // character is '1' (empty -> default); int falls back to the default when
+    // not a number; strings lose one pair of matching quotes (" or ') when
+    // longer than one character.
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+
+    // Writes replace the key's first occurrence, or append it to the section
+    // (creating the section at the end of the file when missing).
+    void WriteRaw(const QString& section, const QString& key, const QString& value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    // Removes every section of that name with all its keys.
+    void EraseSection(const QString& section);
+
+    QByteArray ToBytes() const;
+
+private:
+    struct TLine {
+        QByteArray Text;     // the line as read (or as written by us)
+        QString Section;     // lower-case name of the section the line belongs to
+        QString Key;         // lower-case key, empty for non-key lines
+        bool IsHeader = false;
+    };
+    QList<TLine> FLines;
+    int FindKey(const QString& section, const QString& key) const;
+};

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Mirvel.ini: where it lives, its keys, and the record that carries them
+// between the file and the main window.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+struct TWindowSettings {
+    bool Valid = false;
+    int Left = -1;
+    int Top = -1;
+    int Width = 0;
+    int Height = 0;
+    bool Maximized = false;
+    bool ForegroundOnStart = true;
+    QString FontName;
+    int FontHeight = 0;
+    int FontStyle = 0;
+    bool FontMonospaceOnly = true;
+    int FontDlgWidth = 0;
+    int FontDlgHeight = 0;
+    bool WordHighlight = true;
+    bool SearchPaneVisible = false;
+    int SearchPaneWidth = 0;
+    bool WrapLines = false;
+    bool MarginVisible = true;
+    int MarginColumn = 80;
+    int Theme = 0;
+    int NoteColorMode = 0;
+    QString CommentToken = QStringLiteral("#");
+    QString Language;
+    bool KeepSearchTerm = false;
+    QString SearchTerm;
+
+    bool operator==(const TWindowSettings&) const = default;
+};
+
+// "Mirvel.ini" beside the program file / in the per-user config folder
+// (~/.config/Mirvel/Mirvel.ini).
+QString ProgramSettingsFile();
+QString UserSettingsFile();
+bool FolderIsWritable(const QString& folder);
+QString SettingsFileForReading();
+QString SettingsFileForWriting();
+// Folder of SettingsFileForWriting with a trailing '/'.
+QString SettingsFolder();
+
+// Tests point both candidates elsewhere; empty strings restore the real ones.
+void SetSettingsLocationsForTesting(const QString& programFile, const QString& userFile);
+
+// desktop: the virtual desktop spanning all monitors.
+bool RectOnDesktop(int left, int top, int right, int bottom, const QRect& desktop);
+
+TWindowSettings LoadWindowSettings(const QRect& desktop);
+// Writes the keys whose values differ between newSettings and oldSettings (all
+// keys when the file does not exist yet) as one locked read-modify-replace, so
+// that concurrent writers in other processes lose nothing. Throws EFileError
+// when the file cannot be written.
+void SaveWindowSettings(const TWindowSettings& newSettings, const TWindowSettings& oldSettings);
+QString ReadLanguageSetting();
+void LoadRecentFiles(QStringList& list);
+void SaveRecentFiles(const QStringList& list);

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Text file codec: raw file bytes <-> the UTF-8 text the editor shows.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <stdexcept>
+
+// Raised by the file operations; Message() carries the system's reason,
+// ready to show to the user.
+class EFileError : public std::runtime_error {
+public:
+    explicit EFileError(const QString& message)
+        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    const QString& Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+enum TLineEndingKind { lekCRLF = 0, lekLF = 1, lekCR = 2 };
+
+extern const char* const LineEndingChars[3];
+extern const char* const LineEndingNames[3];
+
+constexpr int EncodingCount = 9;
+// The nine encodings the menus offer; the index is the menu item's number.
+extern const char* const EncodingIds[EncodingCount];
+
+// Largest file the editor takes; bigger files get a clear message instead of
+// exhausting memory (the editor needs several copies while loading).
+constexpr qint64 MaxFileSize = qint64(1) << 30;
+
+// Reads a regular file whole. Folders, FIFOs and devices are refused before
+// anything is read. Throws EFileError with the system's reason.
+QByteArray ReadFileBytes(const QString& fileName);
+
+// Replaces the file atomically (temporary file in the same folder, synced,
+// renamed over the target, folder synced): afterwards the target holds either
+// its old bytes or all new bytes. Keeps permissions, writes through symlinks,
+// falls back to writing in place only when the folder is not writable.
+// Throws EFileError with the system's reason; the old content then stays.
+void WriteFileBytes(const QString& fileName, QByteArrayView bytes);
+
+// "ISO-8859-1" -> "iso88591": lower-case ASCII letters, drop every '-'.
+QByteArray NormalizeEncodingId(QByteArrayView id);
+
+// "cp" + the Windows code page of the user's locale (cp1252 for most western
+// locales); never "utf8" on Linux.
+QByteArray SystemEncoding();
+// The code page the locale name ("de_DE.UTF-8", "ru", "zh_TW") maps to.
+int CodePageForLocale(const QString& localeName);
+// Tests pin the system encoding; an empty id restores the locale's.
+void SetSystemEncodingForTesting(const QByteArray& id);
+
+QString EncodingDisplayName(const QByteArray& id);
+QByteArray DetectEncoding(QByteArrayView bytes);
+QByteArray DecodeText(QByteArrayView bytes, QByteArrayView id);
+QByteArray EncodeText(QByteArrayView text, QByteArrayView id);
+
+TLineEndingKind DetectLineEnding(QByteArrayView text);
+QByteArray JoinLines(const QList<QByteArray>& lines, TLineEndingKind kind);
+// Splits at CR LF, CR and LF (each one break), the way the editor counts
+// lines; a final break gives a final empty line.
+QList<QByteArray> SplitLines(QByteArrayView text);
+// Same result as JoinLines(SplitLines(text), kind) in one pass without the
+// intermediate list; returns the input unchanged when it already uses kind.
+QByteArray ConvertLineEndings(QByteArrayView text, TLineEndingKind kind);
