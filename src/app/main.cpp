@@ -1,2 +1,85 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-int main() { return 0; }
+// Mirvel's entry point: decides what this process is before any window exists.
+#include "app/uInstance.h"
+#include "core/uSettings.h"
+#include "dialogs/uVersion.h"
+#include "main/uMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <cstdio>
+
+namespace {
+const char* const HelpText =
+    "Usage: mirvel [OPTION]... [FILE]\n"
+    "A small, fast text editor with sticky notes.\n"
+    "\n"
+    "Opens the first FILE that exists; other arguments are ignored.\n"
+    "\n"
+    "  --zettel         run as the notes host (no main window at start)\n"
+    "  --notiz PATH     the note file for the notes host to open\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n";
+
+QStringList ArgumentsOf(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+    return args;
+}
+
+// Notes keep their places only where the program may place windows; on a
+// Wayland session run through XWayland unless the user chose a platform.
+void PreferX11OnWayland() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") &&
+        qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    SetCommandLine(ArgumentsOf(argc, argv));
+    // GNU convention: --help and --version answer without opening a window.
+    // Only these two whole arguments count; every other "--" argument is left
+    // to the rules of the command line (ignored unless it is ours).
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = CommandLine()[i];
+        if (arg == QLatin1String("--help")) {
+            std::fputs(HelpText, stdout);
+            return 0;
+        }
+        if (arg == QLatin1String("--version")) {
+            std::printf("mirvel %s\n", qPrintable(VersionText()));
+            return 0;
+        }
+    }
+
+    // Step 1: the window that was in front is not a notion this platform
+    // offers to applications; the first show leaves activation to the window
+    // manager instead (see TfrmMain::showEvent).
+    PreferX11OnWayland();
+
+    // Step 2: the application object.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mirvel"));
+    QApplication::setApplicationVersion(QStringLiteral(MIRVEL_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("mirvel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mirvel.svg")));
+    // Our own argument list stays authoritative (QApplication may take its own
+    // options out of argv).
+
+    // Steps 3-4: built-in catalogs and the language setting join here.
+
+    // Steps 5-6: the notes folder and the host's instance name.
+    NotesFolder = SettingsFolder() + QStringLiteral("notes");
+    InitInstanceName(NotesFolder);
+
+    // Steps 7-9: becoming the notes host, or forwarding a "--zettel" request
+    // and ending, join here.
+
+    // Step 10: the main window, then the message loop.
+    TfrmMain frmMain;
+    frmMain.show();
+    return app.exec();
+}

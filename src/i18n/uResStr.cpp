@@ -20,3 +20,27 @@ QString TranslateText(const char* key, const char* defaultText) {
 }
 
 void SetCurrentCatalog(QHash<QString, QString> catalog) { Catalog() = std::move(catalog); }
+
+QString FormatText(const QString& format, const QStringList& args) {
+    QString out;
+    out.reserve(format.size() + 16);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'%' && i + 1 < format.size()) {
+            const QChar k = format[i + 1];
+            if (k == u'%') {
+                out += u'%';
+                ++i;
+                continue;
+            }
+            if ((k == u'd' || k == u's') && next < args.size()) {
+                out += args[next++];
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}

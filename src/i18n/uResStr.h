@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 struct TResString {
     const char* Key;
@@ -17,6 +18,11 @@ struct TResString {
 
 // Declares a named text inside a module's header: RESSTR(rsUntitled, "umain.rsuntitled", "Untitled");
 #define RESSTR(name, key, text) inline constexpr TResString name{key, text}
+
+// Fills a catalog text's placeholders in order: each "%d" or "%s" takes the
+// next argument, "%%" is a percent sign. Translations keep the placeholders,
+// so the format stays the one the catalogs use.
+QString FormatText(const QString& format, const QStringList& args);
 
 // Looks a key up in the catalog in effect; the default when it has no entry.
 QString TranslateText(const char* key, const char* defaultText);

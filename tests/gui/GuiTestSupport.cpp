@@ -1,1 +1,53 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "GuiTestSupport.h"
+
+#include "core/uSettings.h"
+
+#include <QDir>
+#include <QFile>
+
+TScriptedDialogs::TScriptedDialogs() {
+    TDialogHooks hooks;
+    hooks.Message = [this](TMsgKind kind, const QString& text, QMessageBox::StandardButtons buttons) {
+        Shown.append({kind, text, buttons});
+        if (!Answers.isEmpty()) return Answers.dequeue();
+        for (auto b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok})
+            if (buttons.testFlag(b)) return b;
+        return QMessageBox::NoButton;
+    };
+    hooks.OpenFile = [this](const QString& folder, const QString&) {
+        ++OpenDialogs;
+        LastOpenFolder = folder;
+        return OpenNames.isEmpty() ? QString() : OpenNames.dequeue();
+    };
+    hooks.SaveFile = [this](const QString& name, const QString&) {
+        ++SaveDialogs;
+        LastSaveName = name;
+        return SaveNames.isEmpty() ? QString() : SaveNames.dequeue();
+    };
+    SetDialogHooks(hooks);
+}
+
+TScriptedDialogs::~TScriptedDialogs() { SetDialogHooks(std::nullopt); }
+
+TSandbox::TSandbox() {
+    QDir(FDir.path()).mkpath(QStringLiteral("user"));
+    SetSettingsLocationsForTesting(IniPath(), FDir.path() + QStringLiteral("/user/Mirvel.ini"));
+}
+
+TSandbox::~TSandbox() { SetSettingsLocationsForTesting(QString(), QString()); }
+
+QString TSandbox::Path(const QString& name) const { return FDir.path() + u'/' + name; }
+
+QString TSandbox::Write(const QString& name, const QByteArray& bytes) const {
+    QFile f(Path(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write test file");
+    return f.fileName();
+}
+
+QByteArray TSandbox::Read(const QString& name) const {
+    QFile f(name.startsWith(u'/') ? name : Path(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString TSandbox::IniPath() const { return FDir.path() + QStringLiteral("/Mirvel.ini"); }

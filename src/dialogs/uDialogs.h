@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every message box and file dialog of the program goes through here, so that
+// GUI tests can answer them without a real modal loop.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+enum TMsgKind { mkInformation, mkWarning, mkError, mkQuestion };
+
+// A message box with the caption "Mirvel", the kind's icon and the buttons.
+// Returns the button pressed; Escape/closing returns the escape button
+// (Cancel, No or OK, whichever the box has).
+QMessageBox::StandardButton ShowMessage(QWidget* parent, TMsgKind kind, const QString& text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+// Empty when cancelled.
+QString AskOpenFileName(QWidget* parent, const QString& folder, const QString& filter);
+QString AskSaveFileName(QWidget* parent, const QString& fileName, const QString& filter);
+
+// "All files|*.*|Text files|*.txt" -> "All files (*);;Text files (*.txt)".
+// "*.*" becomes "*", so files without an extension are listed too.
+QString ToQtFilter(const QString& pipeFilter);
+
+// The seam: when installed, these answer instead of real dialogs.
+struct TDialogHooks {
+    std::function<QMessageBox::StandardButton(TMsgKind, const QString&, QMessageBox::StandardButtons)> Message;
+    std::function<QString(const QString& folder, const QString& filter)> OpenFile;
+    std::function<QString(const QString& fileName, const QString& filter)> SaveFile;
+};
+void SetDialogHooks(std::optional<TDialogHooks> hooks);

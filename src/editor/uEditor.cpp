@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/uEditor.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontDatabase>
+#include <QMimeData>
+#include <QUrl>
+
+#include <cstddef>
+
+namespace {
+// Scintilla's document loader interface (ILoader): QScintilla does not install
+// that header, the layout below is the one its Scintilla exports.
+class ILoader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+    virtual void* ConvertToDocument() = 0;
+};
+
+constexpr std::ptrdiff_t LoadChunk = 16 * 1024 * 1024;
+} // namespace
+
+TEditor::TEditor(QWidget* parent) : QsciScintilla(parent), FEolMode(SC_EOL_CRLF) {
+    setUtf8(true);
+    ApplyDocumentSettings();
+    // No scrolling past the end of the text, no caret beyond the line end.
+    SendScintilla(SCI_SETENDATLASTLINE, 1);
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, 0);
+    // Tab and Shift+Tab indent and unindent a selected block.
+    SendScintilla(SCI_SETTABINDENTS, 1);
+    SendScintilla(SCI_SETBACKSPACEUNINDENTS, 0);
+    setMarginWidth(1, 0);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+}
+
+void TEditor::ApplyDocumentSettings() {
+    // These live in the document, so a freshly loaded document needs them again.
+    SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
+    SendScintilla(SCI_SETEOLMODE, FEolMode);
+}
+
+void TEditor::SetTextBytes(const QByteArray& text) {
+    const int options = text.size() > (qint64(1) << 31) - 1 ? SC_DOCUMENTOPTION_TEXT_LARGE : 0;
+    auto* loader = reinterpret_cast<ILoader*>(
+        SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(text.size()), static_cast<long>(options)));
+    bool loaded = false;
+    if (loader) {
+        bool ok = true;
+        for (qsizetype pos = 0; ok && pos < text.size(); pos += LoadChunk) {
+            const std::ptrdiff_t n = std::min<std::ptrdiff_t>(LoadChunk, text.size() - pos);
+            ok = loader->AddData(text.constData() + pos, n) == SC_STATUS_OK;
+        }
+        if (ok) {
+            void* doc = loader->ConvertToDocument();
+            SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
+            // SETDOCPOINTER took its own reference.
+            SendScintilla(SCI_RELEASEDOCUMENT, 0UL, doc);
+            loaded = true;
+        } else {
+            loader->Release();
+        }
+    }
+    if (!loaded) {
+        // Out of memory in the loader: fall back to the ordinary path, which
+        // still keeps NUL bytes since it passes the length.
+        SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+        SendScintilla(SCI_CLEARALL);
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+        SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    }
+    ApplyDocumentSettings();
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_GOTOPOS, 0UL);
+    emit textChanged();
+}
+
+QByteArrayView TEditor::TextView() {
+    const qsizetype len = TextLength();
+    const char* p = reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArrayView(p, p ? len : 0);
+}
+
+qsizetype TEditor::TextLength() const { return SendScintilla(SCI_GETLENGTH); }
+
+int TEditor::LineCount() const { return static_cast<int>(SendScintilla(SCI_GETLINECOUNT)); }
+
+QByteArray TEditor::LineBytes(int line) const {
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    if (start < 0 || end < start) return {};
+    const char* p = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    return p ? QByteArray(p, end - start) : QByteArray();
+}
+
+int TEditor::CaretLine() const {
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos))) + 1;
+}
+
+int TEditor::CaretColumn() const {
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    return static_cast<int>(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(pos))) + 1;
+}
+
+bool TEditor::IsModified() const { return SendScintilla(SCI_GETMODIFY) != 0; }
+
+void TEditor::SetModifiedFlag(bool modified) {
+    // Scintilla only knows "at the save point"; setting the flag is never needed.
+    if (!modified) SendScintilla(SCI_SETSAVEPOINT);
+}
+
+void TEditor::ClearUndoHistory() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
+
+void TEditor::SetLineEndingKind(int kind) {
+    static constexpr int modes[3] = {SC_EOL_CRLF, SC_EOL_LF, SC_EOL_CR};
+    FEolMode = modes[(kind >= 0 && kind < 3) ? kind : 0];
+    SendScintilla(SCI_SETEOLMODE, FEolMode);
+}
+
+void TEditor::SetEditorFont(const QString& name, int pixelHeight, int styleBits) {
+    QFont f;
+    if (!name.isEmpty() && QFontDatabase::hasFamily(name))
+        f.setFamily(name);
+    else
+        f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setFixedPitch(true);
+    if (pixelHeight > 0) f.setPixelSize(pixelHeight);
+    f.setBold(styleBits & 1);
+    f.setItalic(styleBits & 2);
+    f.setUnderline(styleBits & 4);
+    f.setStrikeOut(styleBits & 8);
+    setFont(f);
+    // Without a lexer QScintilla takes the font for the default style only;
+    // copy it to every style so that the whole text follows.
+    SendScintilla(SCI_STYLECLEARALL);
+}
+
+void TEditor::RemoveKeyBinding(int key) {
+    QsciCommandSet* cmds = standardCommands();
+    while (QsciCommand* cmd = cmds->boundTo(key)) {
+        if (cmd->key() == key)
+            cmd->setKey(0);
+        else
+            cmd->setAlternateKey(0);
+    }
+}
+
+QStringList DroppedLocalFiles(const QMimeData* mime) {
+    QStringList out;
+    if (!mime || !mime->hasUrls()) return out;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) out.append(url.toLocalFile());
+    return out;
+}
+
+void TEditor::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedLocalFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragEnterEvent(event);
+}
+
+void TEditor::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedLocalFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragMoveEvent(event);
+}
+
+void TEditor::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedLocalFiles(event->mimeData());
+    if (!files.isEmpty()) {
+        event->acceptProposedAction();
+        emit FilesDropped(files);
+        return;
+    }
+    QsciScintilla::dropEvent(event);
+}

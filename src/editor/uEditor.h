@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editor control: QScintilla behind a thin adapter that offers what the
+// main window needs, in Scintilla's byte-based positions (columns are bytes
+// of the line's UTF-8 text, counted from 1 where the window shows them).
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringList>
+
+class QMimeData;
+
+// The local files of a drop, in drop order.
+QStringList DroppedLocalFiles(const QMimeData* mime);
+
+class TEditor : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit TEditor(QWidget* parent = nullptr);
+
+    // Replaces the whole document with UTF-8 bytes (NULs and invalid UTF-8
+    // kept as they are) without an undo step and without copying the bytes
+    // through QString. Afterwards undo history and modified flag are clear.
+    void SetTextBytes(const QByteArray& text);
+    // The document's bytes, valid until the next edit.
+    QByteArrayView TextView();
+    qsizetype TextLength() const;
+
+    int LineCount() const;
+    // Text of line (0-based) without its line break.
+    QByteArray LineBytes(int line) const;
+
+    // 1-based caret line and display column (tabs expanded).
+    int CaretLine() const;
+    int CaretColumn() const;
+
+    bool IsModified() const;
+    void SetModifiedFlag(bool modified);
+    void ClearUndoHistory();
+
+    // The line break Enter inserts, as a TLineEndingKind ordinal.
+    void SetLineEndingKind(int kind);
+
+    // Font in the settings' terms: pixel height, style bits (bold, italic,
+    // underline, strike-out). A name that is not installed falls back to the
+    // system's fixed-pitch font.
+    void SetEditorFont(const QString& name, int pixelHeight, int styleBits);
+    QFont EditorFont() const { return font(); }
+
+    // Removes whatever binding a key has, so that the key reaches the menu.
+    // A new editor holds QScintilla's default bindings.
+    void RemoveKeyBinding(int key);
+
+signals:
+    // Files dropped on the editor (local paths, in drop order).
+    void FilesDropped(const QStringList& paths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void ApplyDocumentSettings();
+    int FEolMode;
+};

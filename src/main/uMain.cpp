@@ -1,0 +1,307 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TfrmMain: creation, menus, tool bar, status bar, showing and closing.
+#include "main/uMain.h"
+
+#include "app/uInstance.h"
+#include "dialogs/uDialogs.h"
+#include "dialogs/uVersion.h"
+#include "editor/uEditor.h"
+#include "main/uCaptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+constexpr int DesignWidth = 720;
+constexpr int DesignHeight = 480;
+constexpr int DesignFontHeight = 15;
+constexpr int PanelMinWidth = 120;
+constexpr int PanelDesignWidths[6] = {340, 130, 130, 70, 150, 24};
+
+QIcon ThemedIcon(const char* themeName, QStyle::StandardPixmap fallback, const QStyle* style) {
+    return QIcon::fromTheme(QLatin1String(themeName), style->standardIcon(fallback));
+}
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    SetCaption(this, "Mirvel");
+    resize(DesignWidth, DesignHeight);
+    setAcceptDrops(true);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    SynEdit1 = new TEditor(Splitter1);
+    SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
+    pnlSearch = new QWidget(Splitter1);
+    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
+    pnlSearch->hide();
+    Splitter1->setStretchFactor(0, 1);
+    setCentralWidget(Splitter1);
+
+    // Font: the designed "Consolas", which falls back to the system's
+    // fixed-pitch font where it is not installed.
+    SynEdit1->SetEditorFont(QStringLiteral("Consolas"), DesignFontHeight, 0);
+    FBaseFontHeight = DesignFontHeight;
+
+    // These keys belong to the Edit menu's commands, not to the editor.
+    SynEdit1->RemoveKeyBinding((Qt::SHIFT | Qt::Key_Delete).toCombined());
+    SynEdit1->RemoveKeyBinding((Qt::CTRL | Qt::Key_Y).toCombined());
+    SynEdit1->RemoveKeyBinding((Qt::CTRL | Qt::SHIFT | Qt::Key_7).toCombined());
+
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    BuildEncodingMenus();
+    CreateRecentItems();
+    // Notes menu items, notes hosting and the tray icon join here.
+
+    SetFileFilters();
+    RememberNormalBounds();
+
+    connect(SynEdit1, &QsciScintilla::textChanged, this, &TfrmMain::SynEdit1Change);
+    connect(SynEdit1, &QsciScintilla::modificationChanged, this, &TfrmMain::SynEdit1Change);
+    connect(SynEdit1, &QsciScintilla::cursorPositionChanged, this, &TfrmMain::SynEdit1StatusChange);
+    connect(SynEdit1, &TEditor::FilesDropped, this, &TfrmMain::FormDropFiles);
+
+    FPanels[4]->setText(VersionText() + u' ');
+    NewDocument();
+    ApplySettings();
+    // Colour scheme and view settings are applied here once they exist.
+    RetranslateWindow(this);
+
+    const QString file = FirstFileParam();
+    if (!file.isEmpty()) OpenFileReporting(file);
+    SynEdit1->setFocus();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QAction* TfrmMain::NewAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut) {
+    auto* action = new QAction(this);
+    action->setObjectName(QLatin1String(name));
+    SetCaption(action, caption);
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    if (menu) menu->addAction(action);
+    return action;
+}
+
+void TfrmMain::CreateMenus() {
+    auto addMenu = [this](const char* name, const char* caption) {
+        QMenu* m = menuBar()->addMenu(QString());
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name));
+        SetCaption(m, caption);
+        return m;
+    };
+    miFile = addMenu("miFile", "&File");
+    miNew = NewAction(miFile, "miNew", "&New", QKeySequence(Qt::CTRL | Qt::Key_N));
+    miOpen = NewAction(miFile, "miOpen", "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O));
+    miSave = NewAction(miFile, "miSave", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    miSaveAs = NewAction(miFile, "miSaveAs", "Save &as...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    miFileSep1 = miFile->addSeparator();
+    miFileSep1->setObjectName(QStringLiteral("miFileSep1"));
+    miFileSep2 = miFile->addSeparator();
+    miFileSep2->setObjectName(QStringLiteral("miFileSep2"));
+    miExit = NewAction(miFile, "miExit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(miNew, &QAction::triggered, this, &TfrmMain::miNewClick);
+    connect(miOpen, &QAction::triggered, this, &TfrmMain::miOpenClick);
+    connect(miSave, &QAction::triggered, this, &TfrmMain::miSaveClick);
+    connect(miSaveAs, &QAction::triggered, this, &TfrmMain::miSaveAsClick);
+    connect(miExit, &QAction::triggered, this, &TfrmMain::miExitClick);
+
+    miEdit = addMenu("miEdit", "&Edit");
+    struct TEditItem {
+        const char* Name;
+        const char* Caption;
+        QKeySequence Keys;
+        void (QsciScintilla::*Slot)();
+    };
+    const TEditItem editItems[] = {
+        {"miUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &QsciScintilla::undo},
+        {"miRedo", "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), &QsciScintilla::redo},
+        {"miCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), &QsciScintilla::cut},
+        {"miCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &QsciScintilla::copy},
+        {"miPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &QsciScintilla::paste},
+        {"miSelectAll", "Select &all", QKeySequence(Qt::CTRL | Qt::Key_A), nullptr},
+    };
+    for (const TEditItem& item : editItems) {
+        QAction* a = NewAction(miEdit, item.Name, item.Caption, item.Keys);
+        if (item.Slot)
+            connect(a, &QAction::triggered, SynEdit1, item.Slot);
+        else
+            connect(a, &QAction::triggered, SynEdit1, [this] { SynEdit1->selectAll(true); });
+    }
+
+    miView = addMenu("miView", "&View");
+    miEncoding = addMenu("miEncoding", "&Encoding");
+    miNotes = addMenu("miNotes", "&Notes");
+    miTools = addMenu("miTools", "&Tools");
+    miHelp = addMenu("miHelp", "&Help");
+}
+
+void TfrmMain::CreateToolBar() {
+    ToolBar1 = addToolBar(QString());
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setIconSize(QSize(24, 24));
+    SetCaption(ToolBar1, "Tool bar");
+    const QStyle* s = style();
+    struct TButton {
+        const char* Name;
+        QAction* Action;
+        const char* Theme;
+        QStyle::StandardPixmap Fallback;
+        const char* Hint;
+    };
+    const TButton buttons[] = {
+        {"tbNew", miNew, "document-new", QStyle::SP_FileIcon, "New file (Ctrl+N)"},
+        {"tbOpen", miOpen, "document-open", QStyle::SP_DialogOpenButton, "Open file (Ctrl+O)"},
+        {"tbSave", miSave, "document-save", QStyle::SP_DialogSaveButton, "Save file (Ctrl+S)"},
+    };
+    for (const TButton& b : buttons) {
+        b.Action->setIcon(ThemedIcon(b.Theme, b.Fallback, s));
+        ToolBar1->addAction(b.Action);
+        QWidget* w = ToolBar1->widgetForAction(b.Action);
+        w->setObjectName(QLatin1String(b.Name));
+        w->setFixedSize(30, 30);
+        SetHint(w, b.Hint);
+    }
+}
+
+void TfrmMain::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    static const char* const names[6] = {"pnlStatusPath",   "pnlStatusCaret",   "pnlStatusEncoding",
+                                         "pnlStatusLineEnd", "pnlStatusVersion", "pnlStatusGrip"};
+    static const Qt::Alignment aligns[6] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignCenter,
+                                            Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter};
+    for (int i = 0; i < 6; ++i) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QLatin1String(names[i]));
+        label->setAlignment(aligns[i]);
+        label->setFixedWidth(PanelDesignWidths[i]);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (i < 5) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        bar->addWidget(label, i == 0 ? 1 : 0);
+        FPanels[i] = label;
+    }
+    FPanels[5]->setAccessibleName(QStringLiteral("Size grip"));
+    FPanels[5]->setTextInteractionFlags(Qt::NoTextInteraction);
+    auto* gripLayout = new QHBoxLayout(FPanels[5]);
+    gripLayout->setContentsMargins(0, 0, 0, 0);
+    gripLayout->addWidget(new QSizeGrip(FPanels[5]), 0, Qt::AlignRight | Qt::AlignBottom);
+    bar->installEventFilter(this);
+}
+
+void TfrmMain::LayoutStatusPanels() {
+    QStatusBar* bar = statusBar();
+    if (FVersionPanelWidth == 0) {
+        const int w = FPanels[4]->fontMetrics().horizontalAdvance(FPanels[4]->text());
+        if (w < 1) return;
+        FVersionPanelWidth = w + 16;
+    }
+    const int g = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    FPanels[4]->setFixedWidth(FVersionPanelWidth);
+    FPanels[5]->setFixedWidth(g + 4);
+    int spacing = 0;
+    if (QLayout* l = bar->layout()) spacing = l->spacing() * 6 + l->contentsMargins().left() +
+                                              l->contentsMargins().right();
+    const int rest = bar->width() - spacing - FPanels[1]->width() - FPanels[2]->width() - FPanels[3]->width() -
+                     FVersionPanelWidth - (g + 4);
+    FPanels[0]->setFixedWidth(std::max(PanelMinWidth, rest));
+}
+
+void TfrmMain::SetFileFilters() { FFileFilter = rsFileFilter; }
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == statusBar() && event->type() == QEvent::Resize) LayoutStatusPanels();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    const bool first = !FShown;
+    FShown = true;
+    LayoutStatusPanels();
+    if (first && !FForegroundOnStart) {
+        // Started in the background: leave the window that was active in front.
+        QTimer::singleShot(0, this, [this] {
+            setAttribute(Qt::WA_ShowWithoutActivating, false);
+            lower();
+        });
+        return;
+    }
+    raise();
+    activateWindow();
+    if (SynEdit1->isEnabled()) SynEdit1->setFocus();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (!FQuitting && !AskSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    SaveSettings();
+    // A notes host hides here instead while notes are open.
+    event->accept();
+}
+
+void TfrmMain::QuitAll() {
+    FQuitting = true;
+    close();
+    qApp->quit();
+}
+
+void TfrmMain::RememberNormalBounds() {
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        FNormalBounds = QRect(pos(), size());
+}
+
+void TfrmMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    RememberNormalBounds();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    RememberNormalBounds();
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) RememberNormalBounds();
+}
+
+void TfrmMain::miExitClick() {
+    if (AskSaveChanges()) QuitAll();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedLocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedLocalFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    FormDropFiles(files);
+}

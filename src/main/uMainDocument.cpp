@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TfrmMain: the document's lifecycle (new, open, save, save as, the
+// unsaved-changes question), title and status bar.
+#include "main/uMain.h"
+
+#include "core/uPlatform.h"
+#include "dialogs/uDialogs.h"
+#include "editor/uEditor.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+// Decoding UTF-8 is the identity; sharing the loaded bytes instead of copying
+// them keeps a large file's peak memory down.
+QByteArray DecodeShared(const QByteArray& bytes, const QByteArray& encoding) {
+    const QByteArray id = NormalizeEncodingId(encoding);
+    if (id.isEmpty() || id == "utf8") return bytes;
+    return DecodeText(bytes, encoding);
+}
+} // namespace
+
+void TfrmMain::NewDocument() {
+    FFileName.clear();
+    FFileBytes.clear();
+    FEncoding = "utf8";
+    FLineEnding = lekCRLF;
+    FMarkedLine = 0;
+    SynEdit1->SetLineEndingKind(FLineEnding);
+    SynEdit1->SetTextBytes(QByteArray());
+    ApplyFileType(QString());
+    UpdateStatusBar();
+    UpdateTitle();
+}
+
+void TfrmMain::OpenFile(const QString& fileName) {
+    QByteArray bytes = ReadFileBytes(fileName);
+    FFileBytes = bytes;
+    FFileName = fileName;
+    FEncoding = DetectEncoding(bytes);
+    const QByteArray text = DecodeShared(bytes, FEncoding);
+    FLineEnding = DetectLineEnding(text);
+    FMarkedLine = 0;
+    SynEdit1->SetLineEndingKind(FLineEnding);
+    SynEdit1->SetTextBytes(text);
+    ApplyFileType(fileName);
+    AddRecentFile(fileName);
+    UpdateStatusBar();
+    UpdateTitle();
+}
+
+bool TfrmMain::OpenFileReporting(const QString& fileName) {
+    try {
+        OpenFile(fileName);
+        return true;
+    } catch (const EFileError& e) {
+        ShowMessage(this, mkError, e.Message());
+        return false;
+    }
+}
+
+bool TfrmMain::SaveToFile(const QString& fileName) {
+    QByteArray bytes;
+    try {
+        bytes = EncodeText(ConvertLineEndings(SynEdit1->TextView(), FLineEnding), FEncoding);
+        WriteFileBytes(fileName, bytes);
+    } catch (const EFileError& e) {
+        ShowMessage(this, mkError, rsSaveFailed.Text() + u'\n' + e.Message());
+        return false;
+    }
+    FFileBytes = bytes;
+    FFileName = fileName;
+    SynEdit1->SetModifiedFlag(false);
+    ApplyFileType(fileName);
+    AddRecentFile(fileName);
+    UpdateStatusBar();
+    UpdateTitle();
+    // A corrected translation catalog saved from the editor takes effect here
+    // once catalogs exist.
+    return true;
+}
+
+bool TfrmMain::SaveAs() {
+    const QString name = AskSaveFileName(this, FFileName, FFileFilter);
+    if (name.isEmpty()) return false;
+    return SaveToFile(name);
+}
+
+bool TfrmMain::AskSaveChanges() {
+    if (!SynEdit1->IsModified()) return true;
+    const auto answer = ShowMessage(this, mkQuestion, rsUnsavedChanges.Text() + u'\n' + rsSaveNow.Text(),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) return FFileName.isEmpty() ? SaveAs() : SaveToFile(FFileName);
+    return answer == QMessageBox::No;
+}
+
+void TfrmMain::miNewClick() {
+    if (AskSaveChanges()) NewDocument();
+}
+
+void TfrmMain::miOpenClick() {
+    if (!AskSaveChanges()) return;
+    const QString folder = FFileName.isEmpty() ? QString() : QFileInfo(FFileName).absolutePath();
+    const QString name = AskOpenFileName(this, folder, FFileFilter);
+    if (!name.isEmpty()) OpenFileReporting(name);
+}
+
+void TfrmMain::miSaveClick() {
+    if (FFileName.isEmpty())
+        SaveAs();
+    else
+        SaveToFile(FFileName);
+}
+
+void TfrmMain::miSaveAsClick() { SaveAs(); }
+
+void TfrmMain::FormDropFiles(const QStringList& fileNames) {
+    if (fileNames.isEmpty()) return;
+    const QString& name = fileNames.first();
+    if (!QFileInfo::exists(name)) return;
+    if (IsNonRegularFile(name)) {
+        // Say why a folder or device does not open, before asking anything.
+        OpenFileReporting(name);
+        return;
+    }
+    if (AskSaveChanges()) OpenFileReporting(name);
+}
+
+void TfrmMain::SynEdit1Change() { UpdateTitle(); }
+
+void TfrmMain::SynEdit1StatusChange() {
+    FPanels[1]->setText(FormatText(rsCaretPos, {QString::number(SynEdit1->CaretLine()),
+                                                QString::number(SynEdit1->CaretColumn())}));
+}
+
+void TfrmMain::ApplyFileType(const QString& fileName) {
+    // Every document is plain text until highlighters arrive.
+    Q_UNUSED(fileName);
+    FFileTypeName = QStringLiteral("Text");
+}
+
+void TfrmMain::UpdateTitle() {
+    QString name = FFileName.isEmpty() ? rsUntitled.Text() : QFileInfo(FFileName).fileName();
+    if (SynEdit1->IsModified()) name.prepend(u'*');
+    setWindowTitle(name + QStringLiteral(" - Mirvel [") + FFileTypeName + u']');
+}
+
+void TfrmMain::UpdateStatusBar() {
+    FPanels[0]->setText(FFileName.isEmpty() ? rsNewFile.Text() : FFileName);
+    SynEdit1StatusChange();
+    FPanels[2]->setText(EncodingDisplayName(FEncoding));
+    FPanels[3]->setText(QLatin1String(LineEndingNames[FLineEnding]));
+    for (int i = 0; i < FSaveEncodingItems.size(); ++i)
+        FSaveEncodingItems[i]->setChecked(FEncoding == EncodingIds[i]);
+    for (int i = 0; i < FLineEndingItems.size(); ++i) FLineEndingItems[i]->setChecked(i == FLineEnding);
+}

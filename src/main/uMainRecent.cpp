@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TfrmMain: the recent-files items of the File menu.
+#include "main/uMain.h"
+
+#include "core/uRecentFiles.h"
+#include "dialogs/uDialogs.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+
+void TfrmMain::CreateRecentItems() {
+    for (int n = 0; n < RecentFileCount; ++n) {
+        auto* item = new QAction(this);
+        item->setObjectName(QStringLiteral("miRecent%1").arg(n));
+        item->setData(n);
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, n] { RecentFileClick(n); });
+        miFile->insertAction(miFileSep2, item);
+        FRecentItems.append(item);
+    }
+    LoadRecentFiles(FRecentFiles);
+    RefreshRecentMenu();
+}
+
+void TfrmMain::RefreshRecentMenu() {
+    for (int n = 0; n < RecentFileCount; ++n) {
+        QAction* item = FRecentItems[n];
+        if (n < FRecentFiles.size()) {
+            item->setText(RecentItemCaption(n, FRecentFiles[n]));
+            item->setToolTip(FRecentFiles[n]);
+            item->setStatusTip(FRecentFiles[n]);
+            item->setVisible(true);
+        } else {
+            item->setVisible(false);
+        }
+    }
+    miFileSep2->setVisible(!FRecentFiles.isEmpty());
+}
+
+namespace {
+void SaveRecentQuietly(const QStringList& list) {
+    // The list is a convenience: a settings folder that cannot be written must
+    // not stop opening or saving documents.
+    try {
+        SaveRecentFiles(list);
+    } catch (const EFileError&) {
+    }
+}
+} // namespace
+
+void TfrmMain::AddRecentFile(const QString& fileName) {
+    AddToRecentList(FRecentFiles, QFileInfo(fileName).absoluteFilePath());
+    SaveRecentQuietly(FRecentFiles);
+    RefreshRecentMenu();
+}
+
+void TfrmMain::RecentFileClick(int index) {
+    if (index >= FRecentFiles.size()) return;
+    const QString path = FRecentFiles[index];
+    if (!QFileInfo::exists(path)) {
+        const QString text = rsFileNoLongerExists.Text() + u'\n' + path + QStringLiteral("\n\n") +
+                             rsRemoveFromList.Text();
+        if (ShowMessage(this, mkWarning, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+            FRecentFiles.removeAt(index);
+            SaveRecentQuietly(FRecentFiles);
+            RefreshRecentMenu();
+        }
+        return;
+    }
+    if (AskSaveChanges()) OpenFileReporting(path);
+}

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TfrmMain: applying Mirvel.ini to the window and collecting it back.
+#include "main/uMain.h"
+
+#include "editor/uEditor.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
+#include <cstdlib>
+
+namespace {
+QRect VirtualDesktop() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
+}
+
+int StyleBits(const QFont& f) {
+    return (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
+}
+} // namespace
+
+void TfrmMain::ApplySettings() {
+    const TWindowSettings s = LoadWindowSettings(VirtualDesktop());
+    FLoadedSettings = s;
+
+    // Heights are stored the classic way: negative means pixels.
+    if (s.FontHeight != 0) FBaseFontHeight = std::abs(s.FontHeight);
+    const QFont current = SynEdit1->EditorFont();
+    SynEdit1->SetEditorFont(s.FontName.isEmpty() ? current.family() : s.FontName, FBaseFontHeight,
+                            s.FontStyle & 0xF);
+
+    FFontMonospaceOnly = s.FontMonospaceOnly;
+    FFontDlgWidth = s.FontDlgWidth;
+    FFontDlgHeight = s.FontDlgHeight;
+    FWordHighlight = s.WordHighlight;
+    FWrapLines = s.WrapLines;
+    FMarginVisible = s.MarginVisible;
+    if (s.MarginColumn > 0) FMarginColumn = s.MarginColumn;
+    if (s.Theme >= 0 && s.Theme <= 2) FThemeIndex = s.Theme;
+    if (s.NoteColorMode >= 0 && s.NoteColorMode <= 2) FNoteColorMode = s.NoteColorMode;
+    FLanguage = s.Language;
+    if (!s.CommentToken.isEmpty()) FCommentToken = s.CommentToken;
+    FForegroundOnStart = s.ForegroundOnStart;
+    // The first show must not take the focus from the window the user is in.
+    setAttribute(Qt::WA_ShowWithoutActivating, !FForegroundOnStart);
+
+    FKeepSearchTerm = s.KeepSearchTerm;
+    if (FKeepSearchTerm) FSearchTerm = s.SearchTerm;
+    if (s.SearchPaneWidth > 0) Splitter1->setSizes({std::max(1, width() - s.SearchPaneWidth), s.SearchPaneWidth});
+    if (s.SearchPaneVisible) pnlSearch->show();
+
+    if (s.Valid) {
+        move(s.Left, s.Top);
+        resize(s.Width, s.Height);
+        FNormalBounds = QRect(s.Left, s.Top, s.Width, s.Height);
+        if (s.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void TfrmMain::SaveSettings() {
+    TWindowSettings s;
+    s.Left = FNormalBounds.left();
+    s.Top = FNormalBounds.top();
+    s.Width = FNormalBounds.width();
+    s.Height = FNormalBounds.height();
+    s.Maximized = isMaximized() && !isMinimized();
+    s.ForegroundOnStart = FForegroundOnStart;
+    const QFont f = SynEdit1->EditorFont();
+    s.FontName = f.family();
+    s.FontHeight = -FBaseFontHeight;
+    s.FontStyle = StyleBits(f);
+    s.FontMonospaceOnly = FFontMonospaceOnly;
+    s.FontDlgWidth = FFontDlgWidth;
+    s.FontDlgHeight = FFontDlgHeight;
+    s.WordHighlight = FWordHighlight;
+    s.SearchPaneVisible = pnlSearch->isVisibleTo(this);
+    s.SearchPaneWidth = pnlSearch->width();
+    if (!s.SearchPaneVisible && FLoadedSettings.SearchPaneWidth > 0) s.SearchPaneWidth = FLoadedSettings.SearchPaneWidth;
+    s.WrapLines = FWrapLines;
+    s.MarginVisible = FMarginVisible;
+    s.MarginColumn = FMarginColumn;
+    s.Theme = FThemeIndex;
+    s.NoteColorMode = FNoteColorMode;
+    s.CommentToken = FCommentToken;
+    s.Language = FLanguage;
+    s.KeepSearchTerm = FKeepSearchTerm;
+    s.SearchTerm = FKeepSearchTerm ? FSearchTerm : QString();
+    s.Valid = true;
+    try {
+        SaveWindowSettings(s, FLoadedSettings);
+        FLoadedSettings = s;
+    } catch (const EFileError&) {
+        // Settings are saved in passing (closing, quitting); a settings
+        // folder that cannot be written must not keep the window open.
+    }
+}

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's document lifecycle, title, status bar, unsaved-changes
+// flows, dropped files and closing, on a real editor control.
+#include "GuiTestSupport.h"
+
+#include "app/uInstance.h"
+#include "core/uTextFile.h"
+#include "dialogs/uVersion.h"
+#include "editor/uEditor.h"
+#include "main/uMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    static void Trigger(TfrmMain& w, const char* name) {
+        QAction* a = w.findChild<QAction*>(QLatin1String(name));
+        QVERIFY2(a, name);
+        a->trigger();
+    }
+    static void Type(TfrmMain& w, const char* text) { w.Editor()->insert(QString::fromUtf8(text)); }
+    static QString Panel(TfrmMain& w, int i) { return w.StatusPanel(i)->text(); }
+
+private slots:
+    void init() {
+        SetCommandLine({QStringLiteral("mirvel")});
+        SetSystemEncodingForTesting("cp1252");
+    }
+
+    void newDocumentShowsDefaults() {
+        TSandbox box;
+        TfrmMain w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Untitled - Mirvel [Text]"));
+        QCOMPARE(Panel(w, 0), QStringLiteral("New file"));
+        QCOMPARE(Panel(w, 1), QStringLiteral("L 1 : C 1"));
+        QCOMPARE(Panel(w, 2), QStringLiteral("UTF-8"));
+        QCOMPARE(Panel(w, 3), QStringLiteral("CRLF"));
+        QCOMPARE(Panel(w, 4), VersionText() + u' ');
+        QVERIFY(Panel(w, 4).startsWith(QStringLiteral("v1.4.1 ")));
+        QMenu* saveAs = w.findChild<QMenu*>(QStringLiteral("miSaveEncoding"));
+        QVERIFY(saveAs);
+        QCOMPARE(saveAs->actions().size(), 9);
+        for (QAction* a : saveAs->actions()) QCOMPARE(a->isChecked(), a->text() == QLatin1String("UTF-8"));
+        Type(w, "x");
+        QCOMPARE(w.windowTitle(), QStringLiteral("*Untitled - Mirvel [Text]"));
+        QCOMPARE(Panel(w, 1), QStringLiteral("L 1 : C 2"));
+    }
+
+    void openDetectsEncodingAndLineEnding_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("lineEnding");
+        QTest::addColumn<QByteArray>("shownText");
+        QTest::newRow("cp1252 crlf") << QByteArray("caf\xe9\r\nline\r\n") << "Windows-1252" << "CRLF"
+                                     << QByteArray("caf\xc3\xa9\r\nline\r\n");
+        QTest::newRow("utf8 lf") << QByteArray("a\xc3\xa9\nb") << "UTF-8" << "LF" << QByteArray("a\xc3\xa9\nb");
+        QTest::newRow("empty") << QByteArray() << "" << "CRLF" << QByteArray();
+        QTest::newRow("utf16le bom cr") << QByteArray("\xff\xfe" "a\0\r\0b\0", 8) << "UTF-16 LE" << "CR"
+                                        << QByteArray("a\rb");
+        QTest::newRow("utf8 bom") << QByteArray("\xef\xbb\xbfhi\r\n") << "UTF-8 with BOM" << "CRLF"
+                                  << QByteArray("hi\r\n");
+        QTest::newRow("nul and invalid utf8") << QByteArray("a\0\xff\n", 4) << "Windows-1252" << "LF"
+                                              << QByteArray("a\0\xc3\xbf\n", 5);
+    }
+    void openDetectsEncodingAndLineEnding() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(QString, lineEnding);
+        QFETCH(QByteArray, shownText);
+        TSandbox box;
+        const QString file = box.Write(QStringLiteral("doc.txt"), bytes);
+        TfrmMain w;
+        w.OpenFile(file);
+        QCOMPARE(w.windowTitle(), QStringLiteral("doc.txt - Mirvel [Text]"));
+        QCOMPARE(Panel(w, 0), file);
+        QCOMPARE(Panel(w, 2), encoding);
+        QCOMPARE(Panel(w, 3), lineEnding);
+        QCOMPARE(w.Editor()->TextView().toByteArray(), shownText);
+        QVERIFY(!w.Editor()->IsModified());
+        // Saving what nobody edited gives back the very bytes that were read,
+        // final line break included.
+        QVERIFY(w.SaveToFile(file));
+        QCOMPARE(box.Read(file), bytes);
+    }
+
+    void mixedLineEndingsAreSavedWithTheFirstKind() {
+        TSandbox box;
+        const QString file = box.Write(QStringLiteral("mixed.txt"), "a\nb\r\nc\rd\n");
+        TfrmMain w;
+        w.OpenFile(file);
+        QVERIFY(w.SaveToFile(file));
+        QCOMPARE(box.Read(file), QByteArray("a\nb\nc\nd\n"));
+    }
+
+    void saveClearsModifiedAndTitle() {
+        TSandbox box;
+        const QString file = box.Write(QStringLiteral("a.txt"), "one\r\n");
+        TfrmMain w;
+        w.OpenFile(file);
+        Type(w, "zero ");
+        QCOMPARE(w.windowTitle(), QStringLiteral("*a.txt - Mirvel [Text]"));
+        Trigger(w, "miSave");
+        QCOMPARE(box.Read(file), QByteArray("zero one\r\n"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("a.txt - Mirvel [Text]"));
+    }
+
+    void failedSaveReportsAndKeepsEverything() {
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        const QString file = box.Write(QStringLiteral("a.txt"), "old");
+        TfrmMain w;
+        w.OpenFile(file);
+        Type(w, "new ");
+        const QString target = box.Path(QStringLiteral("missing-folder/b.txt"));
+        QVERIFY(!w.SaveToFile(target));
+        QCOMPARE(dialogs.Shown.size(), 1);
+        QCOMPARE(dialogs.Shown[0].Kind, mkError);
+        QVERIFY(dialogs.Shown[0].Text.startsWith(QStringLiteral("The file could not be saved:\n")));
+        QVERIFY2(dialogs.Shown[0].Text.contains(QStringLiteral("No such file or directory")),
+                 qPrintable(dialogs.Shown[0].Text));
+        QCOMPARE(w.FileName(), file);
+        QVERIFY(w.Editor()->IsModified());
+        QCOMPARE(box.Read(file), QByteArray("old"));
+    }
+
+    void unsavedChangesQuestion_data() {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("saveNames");
+        QTest::addColumn<bool>("proceeds");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("cancel") << QList<int>{QMessageBox::Cancel} << QStringList{} << false << false;
+        QTest::newRow("no drops changes") << QList<int>{QMessageBox::No} << QStringList{} << true << false;
+        QTest::newRow("yes, save dialog cancelled")
+            << QList<int>{QMessageBox::Yes} << QStringList{} << false << false;
+        QTest::newRow("yes, saved") << QList<int>{QMessageBox::Yes} << QStringList{"saved.txt"} << true << true;
+    }
+    void unsavedChangesQuestion() {
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, saveNames);
+        QFETCH(bool, proceeds);
+        QFETCH(bool, saved);
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        for (int a : answers) dialogs.Answers.enqueue(static_cast<QMessageBox::StandardButton>(a));
+        for (const QString& n : saveNames) dialogs.SaveNames.enqueue(box.Path(n));
+        TfrmMain w;
+        Type(w, "text");
+        // The same question guards New, Open, closing and quitting.
+        Trigger(w, "miNew");
+        QCOMPARE(dialogs.Shown.size(), 1);
+        QCOMPARE(dialogs.Shown[0].Kind, mkQuestion);
+        QCOMPARE(dialogs.Shown[0].Text, QStringLiteral("The changes have not been saved yet.\nSave now?"));
+        QCOMPARE(dialogs.Shown[0].Buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(w.Editor()->TextLength() == 0, proceeds);
+        QCOMPARE(QFile::exists(box.Path(QStringLiteral("saved.txt"))), saved);
+        if (saved) QCOMPARE(box.Read(QStringLiteral("saved.txt")), QByteArray("text"));
+    }
+
+    void closeAndOpenAskToo() {
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        TfrmMain w;
+        w.show();
+        Type(w, "text");
+        QVERIFY(!w.close()); // Cancel by default
+        QVERIFY(w.isVisible());
+        Trigger(w, "miOpen");
+        QCOMPARE(dialogs.OpenDialogs, 0);
+        QCOMPARE(dialogs.Shown.size(), 2);
+        dialogs.Answers.enqueue(QMessageBox::No);
+        QVERIFY(w.close());
+    }
+
+    void openDialogStartsInTheFilesFolder() {
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        const QString a = box.Write(QStringLiteral("a.txt"), "A");
+        const QString b = box.Write(QStringLiteral("b.txt"), "B");
+        TfrmMain w;
+        w.OpenFile(a);
+        dialogs.OpenNames.enqueue(b);
+        Trigger(w, "miOpen");
+        QCOMPARE(dialogs.LastOpenFolder, box.Path(QString()).chopped(1));
+        QCOMPARE(w.FileName(), b);
+    }
+
+    void openErrorsAreShownAndChangeNothing_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("missing") << "nothing-here.txt" << "No such file or directory";
+        QTest::newRow("folder") << "." << "not a regular file";
+        QTest::newRow("device") << "/dev/zero" << "not a regular file";
+    }
+    void openErrorsAreShownAndChangeNothing() {
+        QFETCH(QString, path);
+        QFETCH(QString, fragment);
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        const QString file = box.Write(QStringLiteral("a.txt"), "keep");
+        TfrmMain w;
+        w.OpenFile(file);
+        const QString target = path.startsWith(u'/') ? path : box.Path(path);
+        QVERIFY(!w.OpenFileReporting(target));
+        QCOMPARE(dialogs.Shown.size(), 1);
+        QCOMPARE(dialogs.Shown[0].Kind, mkError);
+        QVERIFY2(dialogs.Shown[0].Text.contains(fragment), qPrintable(dialogs.Shown[0].Text));
+        QCOMPARE(w.FileName(), file);
+        QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("keep"));
+    }
+
+    void droppedFiles() {
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        const QString a = box.Write(QStringLiteral("a.txt"), "A");
+        const QString b = box.Write(QStringLiteral("b.txt"), "B");
+        TfrmMain w;
+        w.FormDropFiles({a, b, box.Path(QStringLiteral("c.txt"))});
+        QCOMPARE(w.FileName(), a); // only the first counts
+        w.FormDropFiles({box.Path(QStringLiteral("gone.txt")), b});
+        QCOMPARE(w.FileName(), a); // a name that does not exist is ignored
+        QCOMPARE(dialogs.Shown.size(), 0);
+        w.FormDropFiles({box.Path(QString())}); // a folder gets a clear answer
+        QCOMPARE(dialogs.Shown.size(), 1);
+        QVERIFY(dialogs.Shown[0].Text.contains(QStringLiteral("not a regular file")));
+        Type(w, "edit");
+        w.FormDropFiles({b}); // question answered Cancel: stays
+        QCOMPARE(w.FileName(), a);
+    }
+
+    void commandLineFileOpensAtStart() {
+        TSandbox box;
+        const QString b = box.Write(QStringLiteral("b.txt"), "B");
+        SetCommandLine({QStringLiteral("mirvel"), box.Path(QStringLiteral("missing.txt")), QStringLiteral("--x"), b});
+        TfrmMain w;
+        QCOMPARE(w.FileName(), b);
+    }
+
+    void narrowStatusBarKeepsPathPanelUsable() {
+        TSandbox box;
+        TfrmMain w;
+        w.resize(300, 200);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.LayoutStatusPanels();
+        QCOMPARE(w.StatusPanel(0)->width(), 120);
+        w.resize(1200, 400);
+        QTRY_VERIFY(w.StatusPanel(0)->width() > 400);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
