@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -47,6 +48,31 @@ private:
         QString Key;         // lower-case key, empty for non-key lines
         bool IsHeader = false;
     };
+    // Where a line is: FLines[Line], or, when Tail >= 0, FTails[Line][Tail].
+    struct TLocation {
+        int Line = -1;
+        int Tail = -1;
+    };
     QList<TLine> FLines;
-    int FindKey(const QString& section, const QString& key) const;
+    // Keys added to a section wait here, behind the section's last key line,
+    // so that adding never moves the lines after them and the index stays
+    // right: saving every key into a file of millions of lines costs no pass
+    // over the file per key. EraseSection folds them back into FLines.
+    QHash<int, QList<TLine>> FTails;
+    // The whole file is written with one line break: the first one found.
+    bool FCrLf = false;
+    // The last line had no line break and nothing has been added behind it.
+    bool FNoFinalBreak = false;
+    // Lookups go through hashes so that huge files stay linear; built on
+    // demand, kept up to date by adding, dropped by erasing.
+    mutable QHash<QString, int> FSectionIndex;                   // first header line
+    mutable QHash<QString, QHash<QString, TLocation>> FKeyIndex; // first key line
+    mutable QHash<QString, int> FSectionAnchor;                  // new keys follow this line's tail
+    mutable bool FIndexValid = false;
+    void BuildIndex() const;
+    int FindSection(const QString& section) const;
+    const TLocation* FindKey(const QString& section, const QString& key) const;
+    TLine& LineAt(TLocation location);
+    const TLine& LineAt(TLocation location) const;
+    void FoldTails();
 };

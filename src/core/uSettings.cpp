@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/uSettings.h"
+
+#include "core/uIni.h"
+#include "core/uPlatform.h"
+#include "core/uTextFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+namespace {
+
+const QString SettingsFileName = QStringLiteral("Mirvel.ini");
+const QString RecentSection = QStringLiteral("Zuletzt");
+constexpr int MaxRecentFiles = 8;
+
+QString ProgramFileOverride;
+QString UserFileOverride;
+
+enum class TQuoting { None, Quoted };
+
+using TField = std::variant<bool TWindowSettings::*, int TWindowSettings::*, QString TWindowSettings::*>;
+
+struct TSettingKey {
+    const char* Section;
+    const char* Key;
+    TField Field;
+    // Quoted values keep leading and trailing spaces, which a plain INI value
+    // loses when it is read back.
+    TQuoting Quoting;
+};
+
+// Every key of the window record, in the order a new file lists them. Loading
+// and saving both walk this table; the defaults are the record's own member
+// initialisers.
+constexpr TSettingKey SettingKeys[] = {
+    {"Fenster", "Left", &TWindowSettings::Left, TQuoting::None},
+    {"Fenster", "Top", &TWindowSettings::Top, TQuoting::None},
+    {"Fenster", "Width", &TWindowSettings::Width, TQuoting::None},
+    {"Fenster", "Height", &TWindowSettings::Height, TQuoting::None},
+    {"Fenster", "Maximized", &TWindowSettings::Maximized, TQuoting::None},
+    {"Fenster", "ForegroundOnStart", &TWindowSettings::ForegroundOnStart, TQuoting::None},
+    {"Editor", "FontName", &TWindowSettings::FontName, TQuoting::None},
+    {"Editor", "FontHeight", &TWindowSettings::FontHeight, TQuoting::None},
+    {"Editor", "FontStyle", &TWindowSettings::FontStyle, TQuoting::None},
+    {"Editor", "FontMonospaceOnly", &TWindowSettings::FontMonospaceOnly, TQuoting::None},
+    {"Editor", "FontDlgWidth", &TWindowSettings::FontDlgWidth, TQuoting::None},
+    {"Editor", "FontDlgHeight", &TWindowSettings::FontDlgHeight, TQuoting::None},
+    {"Editor", "WordHighlight", &TWindowSettings::WordHighlight, TQuoting::None},
+    {"Editor", "SearchPaneVisible", &TWindowSettings::SearchPaneVisible, TQuoting::None},
+    {"Editor", "SearchPaneWidth", &TWindowSettings::SearchPaneWidth, TQuoting::None},
+    {"Editor", "WrapLines", &TWindowSettings::WrapLines, TQuoting::None},
+    {"Editor", "MarginVisible", &TWindowSettings::MarginVisible, TQuoting::None},
+    {"Editor", "MarginColumn", &TWindowSettings::MarginColumn, TQuoting::None},
+    {"Editor", "Theme", &TWindowSettings::Theme, TQuoting::None},
+    {"Editor", "NoteColorMode", &TWindowSettings::NoteColorMode, TQuoting::None},
+    {"Editor", "CommentToken", &TWindowSettings::CommentToken, TQuoting::None},
+    {"Editor", "Language", &TWindowSettings::Language, TQuoting::None},
+    {"Editor", "KeepSearchTerm", &TWindowSettings::KeepSearchTerm, TQuoting::None},
+    {"Editor", "SearchTerm", &TWindowSettings::SearchTerm, TQuoting::Quoted},
+};
+
+QString ExecutableFolder() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+QString FolderOf(const QString& file) {
+    return QFileInfo(file).absolutePath();
+}
+
+// The file for reading, parsed; nothing when it is missing or cannot be read
+// (no permission, a folder of that name): loading then works with defaults
+// rather than keep the program from starting.
+std::optional<TIniFile> ReadSettings() {
+    const QString path = SettingsFileForReading();
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    try {
+        return TIniFile(ReadFileBytes(path));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Every write is a read-modify-replace under an exclusive lock, re-reading
+// what is on disk right now, so that another instance saving at the same time
+// loses none of its keys. change(ini, fileIsNew) returns whether it changed
+// anything; when not, the file is left alone.
+template <typename TChange> void ModifySettings(TChange change) {
+    const QString path = SettingsFileForWriting();
+    // If the lock file cannot be created the write below almost certainly
+    // fails too and reports why; should it succeed, an unlocked write still
+    // beats losing the user's settings.
+    TFileLock lock(path + QStringLiteral(".lock"));
+    const bool exists = QFileInfo::exists(path);
+    TIniFile ini(exists ? ReadFileBytes(path) : QByteArray());
+    if (!change(ini, !exists)) return;
+    WriteFileBytes(path, ini.ToBytes());
+}
+
+} // namespace
+
+QString ProgramSettingsFile() {
+    if (!ProgramFileOverride.isEmpty()) return ProgramFileOverride;
+    return ExecutableFolder() + u'/' + SettingsFileName;
+}
+
+QString UserSettingsFile() {
+    if (!UserFileOverride.isEmpty()) return UserFileOverride;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Mirvel/") + SettingsFileName;
+}
+
+void SetSettingsLocationsForTesting(const QString& programFile, const QString& userFile) {
+    ProgramFileOverride = programFile;
+    UserFileOverride = userFile;
+}
+
+bool FolderIsWritable(const QString& folder) {
+    // Creating a file is the only reliable answer (ACLs, read-only mounts,
+    // root). A leftover probe, even a read-only one, is removed first. No
+    // exclusive create: two instances probing at once must both succeed.
+    QFile probe(folder + QStringLiteral("/mirvel_schreibtest.tmp"));
+    QFile::remove(probe.fileName());
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
+
+QString SettingsFileForReading() {
+    const QString programFile = ProgramSettingsFile();
+    if (QFileInfo::exists(programFile)) return programFile;
+    const QString userFile = UserSettingsFile();
+    if (QFileInfo::exists(userFile)) return userFile;
+    return programFile;
+}
+
+QString SettingsFileForWriting() {
+    const QString programFile = ProgramSettingsFile();
+    if (FolderIsWritable(FolderOf(programFile))) return programFile;
+    const QString userFile = UserSettingsFile();
+    QDir().mkpath(FolderOf(userFile)); // a failure shows when writing
+    return userFile;
+}
+
+QString SettingsFolder() {
+    return FolderOf(SettingsFileForWriting()) + u'/';
+}
+
+bool RectOnDesktop(int left, int top, int right, int /*bottom*/, const QRect& desktop) {
+    // 64-bit so that odd stored coordinates cannot overflow the sums.
+    const qint64 deskLeft = desktop.left();
+    const qint64 deskTop = desktop.top();
+    return right > deskLeft + 60 && left < deskLeft + desktop.width() - 60 && top >= deskTop &&
+           top < deskTop + desktop.height() - 60;
+}
+
+TWindowSettings LoadWindowSettings(const QRect& desktop) {
+    TWindowSettings result;
+    // Without a file the position is 0,0; a file lacking the keys gives -1.
+    result.Left = 0;
+    result.Top = 0;
+    const std::optional<TIniFile> ini = ReadSettings();
+    if (!ini) return result;
+
+    const TWindowSettings defaults;
+    for (const TSettingKey& entry : SettingKeys) {
+        const QString section = QLatin1String(entry.Section);
+        const QString key = QLatin1String(entry.Key);
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_reference_t<decltype(result.*member)>;
+                if constexpr (std::is_same_v<T, bool>) {
+                    result.*member = ini->ReadBool(section, key, defaults.*member);
+                } else if constexpr (std::is_same_v<T, int>) {
+                    result.*member = ini->ReadInteger(section, key, defaults.*member);
+                } else {
+                    result.*member = ini->ReadString(section, key, defaults.*member);
+                }
+            },
+            entry.Field);
+    }
+
+    // Clamped so that absurd stored values cannot overflow the right/bottom.
+    const auto edge = [](int start, int length) {
+        return int(std::clamp<qint64>(qint64(start) + length, INT_MIN, INT_MAX));
+    };
+    result.Valid = result.Width >= 200 && result.Height >= 150 &&
+                   RectOnDesktop(result.Left, result.Top, edge(result.Left, result.Width),
+                                 edge(result.Top, result.Height), desktop);
+    return result;
+}
+
+void SaveWindowSettings(const TWindowSettings& newSettings, const TWindowSettings& oldSettings) {
+    ModifySettings([&](TIniFile& ini, bool fileIsNew) {
+        bool changed = false;
+        for (const TSettingKey& entry : SettingKeys) {
+            const QString section = QLatin1String(entry.Section);
+            const QString key = QLatin1String(entry.Key);
+            std::visit(
+                [&](auto member) {
+                    const auto& value = newSettings.*member;
+                    if (!fileIsNew && value == oldSettings.*member) return;
+                    changed = true;
+                    using T = std::remove_cvref_t<decltype(value)>;
+                    if constexpr (std::is_same_v<T, bool>) {
+                        ini.WriteBool(section, key, value);
+                    } else if constexpr (std::is_same_v<T, int>) {
+                        ini.WriteInteger(section, key, value);
+                    } else if (entry.Quoting == TQuoting::Quoted) {
+                        ini.WriteString(section, key, u'"' + value + u'"');
+                    } else {
+                        ini.WriteString(section, key, value);
+                    }
+                },
+                entry.Field);
+        }
+        return changed;
+    });
+}
+
+QString ReadLanguageSetting() {
+    const std::optional<TIniFile> ini = ReadSettings();
+    if (!ini) return {};
+    return ini->ReadString(QStringLiteral("Editor"), QStringLiteral("Language"), QString());
+}
+
+void LoadRecentFiles(QStringList& list) {
+    list.clear();
+    const std::optional<TIniFile> ini = ReadSettings();
+    if (!ini) return;
+    for (int n = 1; n <= MaxRecentFiles; ++n) {
+        const QString file =
+            ini->ReadString(RecentSection, QStringLiteral("Datei") + QString::number(n), QString());
+        if (!file.isEmpty()) list.append(file);
+    }
+}
+
+void SaveRecentFiles(const QStringList& list) {
+    ModifySettings([&](TIniFile& ini, bool) {
+        ini.EraseSection(RecentSection);
+        for (int i = 0; i < qMin(int(list.size()), MaxRecentFiles); ++i) {
+            ini.WriteString(RecentSection, QStringLiteral("Datei") + QString::number(i + 1), list[i]);
+        }
+        return true;
+    });
+}

@@ -1,0 +1,315 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/uSettings.h"
+
+#include "core/uIni.h"
+#include "core/uTextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QRect Desktop(0, 0, 1920, 1080);
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A record with every field away from its default, to see each key travel.
+TWindowSettings Unusual() {
+    TWindowSettings s;
+    s.Left = 11;
+    s.Top = 12;
+    s.Width = 640;
+    s.Height = 480;
+    s.Maximized = true;
+    s.ForegroundOnStart = false;
+    s.FontName = QString::fromUtf8("DejaVu Sans Mono \xc3\xa9");
+    s.FontHeight = 13;
+    s.FontStyle = 3;
+    s.FontMonospaceOnly = false;
+    s.FontDlgWidth = 500;
+    s.FontDlgHeight = 400;
+    s.WordHighlight = false;
+    s.SearchPaneVisible = true;
+    s.SearchPaneWidth = 250;
+    s.WrapLines = true;
+    s.MarginVisible = false;
+    s.MarginColumn = 100;
+    s.Theme = 2;
+    s.NoteColorMode = 1;
+    s.CommentToken = QStringLiteral("//");
+    s.Language = QStringLiteral("de");
+    s.KeepSearchTerm = true;
+    s.SearchTerm = QStringLiteral(" find me ");
+    return s;
+}
+
+} // namespace
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FTemp.isValid());
+        FProgramDir = FTemp.path() + QStringLiteral("/prog");
+        ASSERT_TRUE(QDir().mkpath(FProgramDir));
+        FProgramFile = FProgramDir + QStringLiteral("/Mirvel.ini");
+        FUserDir = FTemp.path() + QStringLiteral("/config/Mirvel");
+        FUserFile = FUserDir + QStringLiteral("/Mirvel.ini");
+        SetSettingsLocationsForTesting(FProgramFile, FUserFile);
+    }
+    void TearDown() override {
+        QFile::setPermissions(FProgramDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SetSettingsLocationsForTesting({}, {});
+    }
+
+    QTemporaryDir FTemp;
+    QString FProgramDir, FProgramFile, FUserDir, FUserFile;
+};
+
+TEST_F(SettingsTest, FirstRunWritesEveryKeyAndLoadsItBack) {
+    const TWindowSettings defaults;
+    SaveWindowSettings(defaults, defaults);
+    EXPECT_EQ(ReadAll(FProgramFile), "[Fenster]\n"
+                                     "Left=-1\nTop=-1\nWidth=0\nHeight=0\nMaximized=0\n"
+                                     "ForegroundOnStart=1\n"
+                                     "\n"
+                                     "[Editor]\n"
+                                     "FontName=\nFontHeight=0\nFontStyle=0\nFontMonospaceOnly=1\n"
+                                     "FontDlgWidth=0\nFontDlgHeight=0\nWordHighlight=1\n"
+                                     "SearchPaneVisible=0\nSearchPaneWidth=0\nWrapLines=0\n"
+                                     "MarginVisible=1\nMarginColumn=80\nTheme=0\nNoteColorMode=0\n"
+                                     "CommentToken=#\nLanguage=\nKeepSearchTerm=0\n"
+                                     "SearchTerm=\"\"\n");
+    EXPECT_EQ(LoadWindowSettings(Desktop), defaults);
+
+    TWindowSettings unusual = Unusual();
+    SaveWindowSettings(unusual, defaults);
+    unusual.Valid = true;
+    EXPECT_EQ(LoadWindowSettings(Desktop), unusual);
+    EXPECT_EQ(ReadLanguageSetting(), "de");
+}
+
+TEST_F(SettingsTest, MissingOrUnreadableFileGivesTheBaseRecord) {
+    TWindowSettings base;
+    base.Left = 0;
+    base.Top = 0;
+    EXPECT_EQ(LoadWindowSettings(Desktop), base);
+
+    // A folder where the file should be: loading shrugs, saving reports it.
+    ASSERT_TRUE(QDir().mkpath(FProgramFile));
+    EXPECT_EQ(LoadWindowSettings(Desktop), base);
+    EXPECT_EQ(ReadLanguageSetting(), QString());
+    QStringList recent{QStringLiteral("stale")};
+    LoadRecentFiles(recent);
+    EXPECT_TRUE(recent.isEmpty());
+    EXPECT_THROW(SaveWindowSettings(Unusual(), TWindowSettings{}), EFileError);
+    EXPECT_THROW(SaveRecentFiles({QStringLiteral("/a")}), EFileError);
+}
+
+TEST_F(SettingsTest, SavesFromStaleRecordsLoseNothing) {
+    WriteAll(FProgramFile, "; kept comment\n[Fenster]\nWidth=800\n[Plugin]\nFoo = bar\n");
+    const TWindowSettings loaded = LoadWindowSettings(Desktop);
+
+    TWindowSettings a = loaded;
+    a.Theme = 3;
+    SaveWindowSettings(a, loaded);
+    TWindowSettings b = loaded; // loaded before A saved
+    b.MarginColumn = 120;
+    SaveWindowSettings(b, loaded);
+
+    const TWindowSettings now = LoadWindowSettings(Desktop);
+    EXPECT_EQ(now.Theme, 3);
+    EXPECT_EQ(now.MarginColumn, 120);
+    EXPECT_EQ(now.Width, 800);
+    EXPECT_EQ(ReadAll(FProgramFile), "; kept comment\n[Fenster]\nWidth=800\n[Plugin]\nFoo = bar\n"
+                                     "\n[Editor]\nTheme=3\nMarginColumn=120\n");
+}
+
+TEST_F(SettingsTest, ConcurrentProcessesLoseNothing) {
+    int TWindowSettings::*const members[] = {&TWindowSettings::Theme, &TWindowSettings::MarginColumn,
+                                             &TWindowSettings::FontHeight, &TWindowSettings::SearchPaneWidth};
+    constexpr int Rounds = 20;
+    std::vector<pid_t> children;
+    for (int TWindowSettings::*member : members) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                TWindowSettings old;
+                for (int i = 1; i <= Rounds; ++i) {
+                    TWindowSettings changed = old;
+                    changed.*member = 1000 + i;
+                    SaveWindowSettings(changed, old);
+                    old = changed;
+                }
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const TWindowSettings result = LoadWindowSettings(Desktop);
+    for (int TWindowSettings::*member : members)
+        EXPECT_EQ(result.*member, 1000 + Rounds);
+}
+
+TEST_F(SettingsTest, ReadingPrefersProgramFileThenUserFile) {
+    struct Case {
+        bool Program, User;
+        bool ExpectUser;
+    };
+    const Case cases[] = {
+        {false, false, false}, {true, false, false}, {false, true, true}, {true, true, false}};
+    ASSERT_TRUE(QDir().mkpath(FUserDir));
+    for (const Case& c : cases) {
+        QFile::remove(FProgramFile);
+        QFile::remove(FUserFile);
+        if (c.Program) WriteAll(FProgramFile, "[Editor]\nLanguage=prog\n");
+        if (c.User) WriteAll(FUserFile, "[Editor]\nLanguage=user\n");
+        EXPECT_EQ(SettingsFileForReading(), c.ExpectUser ? FUserFile : FProgramFile);
+        EXPECT_EQ(ReadLanguageSetting(), c.User && c.ExpectUser ? "user" : c.Program ? "prog" : "");
+    }
+}
+
+TEST_F(SettingsTest, FolderIsWritableProbe) {
+    const QString probe = FProgramDir + QStringLiteral("/mirvel_schreibtest.tmp");
+    WriteAll(probe, "left over");
+    QFile::setPermissions(probe, QFile::ReadOwner);
+    EXPECT_TRUE(FolderIsWritable(FProgramDir));
+    EXPECT_FALSE(QFileInfo::exists(probe));
+    EXPECT_FALSE(FolderIsWritable(FTemp.path() + QStringLiteral("/does/not/exist")));
+    EXPECT_EQ(SettingsFileForWriting(), FProgramFile);
+    EXPECT_EQ(SettingsFolder(), FProgramDir + u'/');
+}
+
+TEST_F(SettingsTest, ReadOnlyProgramFolderWritesToUserFile) {
+    WriteAll(FProgramFile, "[Editor]\nTheme=5\n");
+    ASSERT_TRUE(QFile::setPermissions(FProgramDir, QFile::ReadOwner | QFile::ExeOwner));
+    if (FolderIsWritable(FProgramDir)) GTEST_SKIP() << "permissions do not bind this user (root)";
+
+    EXPECT_EQ(SettingsFileForReading(), FProgramFile);
+    EXPECT_EQ(SettingsFileForWriting(), FUserFile);
+    EXPECT_TRUE(QFileInfo(FUserDir).isDir());
+    EXPECT_EQ(SettingsFolder(), FUserDir + u'/');
+
+    const TWindowSettings loaded = LoadWindowSettings(Desktop);
+    EXPECT_EQ(loaded.Theme, 5);
+    TWindowSettings changed = loaded;
+    changed.Theme = 6;
+    SaveWindowSettings(changed, loaded);
+    EXPECT_EQ(ReadAll(FProgramFile), "[Editor]\nTheme=5\n");
+    const TIniFile user(ReadAll(FUserFile));
+    EXPECT_EQ(user.ReadInteger("Editor", "Theme", -1), 6);
+    EXPECT_TRUE(user.HasKey("Fenster", "ForegroundOnStart")); // a new file gets every key
+}
+
+TEST_F(SettingsTest, SearchTermRoundTrips) {
+    const QString terms[] = {QStringLiteral("  "),    QStringLiteral("\"quoted\""), QStringLiteral("'x'"),
+                             QStringLiteral(" a b "), QStringLiteral("\""),         QString()};
+    TWindowSettings old;
+    for (const QString& term : terms) {
+        TWindowSettings changed = old;
+        changed.SearchTerm = term;
+        SaveWindowSettings(changed, old);
+        old = LoadWindowSettings(Desktop);
+        EXPECT_EQ(old.SearchTerm, term);
+    }
+}
+
+TEST_F(SettingsTest, StoredValuesAreNotRangeChecked) {
+    WriteAll(FProgramFile, "[Editor]\nTheme=7\nFontStyle=31\nMarginColumn=-4\n");
+    const TWindowSettings s = LoadWindowSettings(Desktop);
+    EXPECT_EQ(s.Theme, 7);
+    EXPECT_EQ(s.FontStyle, 31);
+    EXPECT_EQ(s.MarginColumn, -4);
+    EXPECT_EQ(s.Left, -1); // missing keys take the key defaults
+    EXPECT_TRUE(s.WordHighlight);
+}
+
+TEST_F(SettingsTest, ValidNeedsMinimumSizeOnTheDesktop) {
+    struct Case {
+        int Left, Top, Width, Height;
+        bool Valid;
+    };
+    const Case cases[] = {
+        {10, 10, 200, 150, true},          {10, 10, 199, 150, false},
+        {10, 10, 200, 149, false},         {-1, -1, 800, 600, false},
+        {5000, 10, 800, 600, false},       {2147483600, 10, 2147483600, 600, false},
+        {-100, 10, 2147483647, 600, true},
+    };
+    for (const Case& c : cases) {
+        WriteAll(FProgramFile, QStringLiteral("[Fenster]\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n")
+                                   .arg(c.Left)
+                                   .arg(c.Top)
+                                   .arg(c.Width)
+                                   .arg(c.Height)
+                                   .toUtf8());
+        EXPECT_EQ(LoadWindowSettings(Desktop).Valid, c.Valid)
+            << c.Left << "," << c.Top << " " << c.Width << "x" << c.Height;
+    }
+}
+
+TEST(SettingsDesktop, RectOnDesktopBoundaries) {
+    const QRect desktop(100, 50, 1000, 800); // right edge 1100, bottom 850
+    struct Case {
+        int Left, Top, Right, Bottom;
+        bool On;
+    };
+    const Case cases[] = {
+        {0, 100, 161, 300, true},     {0, 100, 160, 300, false},     // right > left + 60
+        {1039, 100, 1500, 300, true}, {1040, 100, 1500, 300, false}, // left < right edge - 60
+        {200, 50, 500, 300, true},    {200, 49, 500, 300, false},    // top >= desktop top
+        {200, 789, 500, 900, true},   {200, 790, 500, 900, false},   // top < bottom edge - 60
+        {200, 100, 500, -5000, true},                                // bottom is not looked at
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RectOnDesktop(c.Left, c.Top, c.Right, c.Bottom, desktop), c.On)
+            << c.Left << "," << c.Top << "," << c.Right << "," << c.Bottom;
+    }
+}
+
+TEST_F(SettingsTest, RecentFiles) {
+    const QString umlaut = QString::fromUtf8("/home/j\xc3\xbcrgen/\xc3\xa4 b.txt");
+    QStringList ten;
+    for (int i = 1; i <= 10; ++i)
+        ten << QStringLiteral("/f%1").arg(i);
+    ten[1] = umlaut;
+    SaveRecentFiles(ten);
+    QStringList loaded;
+    LoadRecentFiles(loaded);
+    EXPECT_EQ(loaded, ten.mid(0, 8));
+    EXPECT_FALSE(TIniFile(ReadAll(FProgramFile)).HasKey("Zuletzt", "Datei9"));
+
+    // Empty entries are skipped; saving replaces the whole section, keeps the rest.
+    WriteAll(FProgramFile, "[Zuletzt]\nDatei1=/a\nDatei2=\nDatei3=/c\nDatei7=/g\nOther=x\n"
+                           "\n[Editor]\nTheme=4\n");
+    LoadRecentFiles(loaded);
+    EXPECT_EQ(loaded, (QStringList{"/a", "/c", "/g"}));
+    SaveRecentFiles({QStringLiteral("/new1"), QStringLiteral("/new2")});
+    EXPECT_EQ(ReadAll(FProgramFile), "[Editor]\nTheme=4\n\n[Zuletzt]\nDatei1=/new1\nDatei2=/new2\n");
+
+    SaveRecentFiles({});
+    LoadRecentFiles(loaded);
+    EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_EQ(LoadWindowSettings(Desktop).Theme, 4);
+}
