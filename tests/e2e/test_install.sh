@@ -1,0 +1,90 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the built program into a throw-away prefix and checks that what a
+# desktop needs is there and points at itself: the launcher, the icon in
+# every hicolor size, the AppStream file, and a binary that answers
+# --version and --help from its installed place.
+set -u
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+[ -n "${MIRVEL_BIN:-}" ] || fail "MIRVEL_BIN is not set (path of the built mirvel)"
+[ -x "$MIRVEL_BIN" ] || fail "MIRVEL_BIN=$MIRVEL_BIN is not an executable"
+BUILD_DIR=$(dirname "$MIRVEL_BIN")
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/mirvel-install.XXXXXX") || fail "cannot create a temp dir"
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 130' INT TERM
+
+cmake --install "$BUILD_DIR" --prefix "$tmp" >"$tmp.log" 2>&1 || {
+    cat "$tmp.log" >&2
+    rm -f "$tmp.log"
+    fail "cmake --install into $tmp failed"
+}
+rm -f "$tmp.log"
+
+share="$tmp/share"
+
+# The launcher: opens the files it is given and offers itself for plain text.
+desktop="$share/applications/mirvel.desktop"
+[ -f "$desktop" ] || fail "no launcher at $desktop"
+exec_line=$(grep '^Exec=' "$desktop") || fail "launcher has no Exec line"
+case "$exec_line" in
+    *%F*) ;;
+    *) fail "launcher's $exec_line does not take files (%F)" ;;
+esac
+grep '^MimeType=' "$desktop" | tr '=;' '\n' | grep -qx 'text/plain' ||
+    fail "launcher's MimeType does not list text/plain"
+icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+[ "$icon_name" = mirvel ] || fail "launcher names icon '$icon_name', expected 'mirvel'"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+    report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects $desktop: $report"
+fi
+
+# The icon: each PNG must exist and really have the size its folder claims,
+# or the theme scales the wrong picture.
+png_size() {
+    # Width and height are the big-endian words at bytes 16 and 20 of a PNG.
+    od -An -tu1 -j16 -N8 "$1" |
+        awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
+}
+for n in 16 22 24 32 48 64 128 256; do
+    png="$share/icons/hicolor/${n}x${n}/apps/mirvel.png"
+    [ -f "$png" ] || fail "icon missing: $png"
+    magic=$(od -An -c -j1 -N3 "$png" | tr -d ' ')
+    [ "$magic" = PNG ] || fail "$png is not a PNG"
+    got=$(png_size "$png")
+    [ "$got" = "${n}x${n}" ] || fail "$png is $got, expected ${n}x${n}"
+done
+svg="$share/icons/hicolor/scalable/apps/mirvel.svg"
+[ -f "$svg" ] || fail "scalable icon missing: $svg"
+grep -q '<svg' "$svg" || fail "$svg is not an SVG"
+
+# The AppStream file names the launcher and the binary that were installed.
+metainfo="$share/metainfo/io.github.mirvel.Mirvel.metainfo.xml"
+[ -f "$metainfo" ] || fail "metainfo missing: $metainfo"
+grep -q '<launchable type="desktop-id">mirvel.desktop</launchable>' "$metainfo" ||
+    fail "metainfo does not launch mirvel.desktop"
+grep -q '<binary>mirvel</binary>' "$metainfo" || fail "metainfo does not provide the mirvel binary"
+if command -v appstreamcli >/dev/null 2>&1; then
+    report=$(appstreamcli validate --no-net "$metainfo" 2>&1) ||
+        fail "appstreamcli rejects $metainfo: $report"
+fi
+
+# The installed binary answers without a display.
+bin="$tmp/bin/mirvel"
+[ -x "$bin" ] || fail "no executable at $bin"
+out=$(unset DISPLAY WAYLAND_DISPLAY; "$bin" --version </dev/null 2>&1)
+rc=$?
+[ $rc -eq 0 ] || fail "mirvel --version exited with $rc: $out"
+echo "$out" | grep -Eqx 'mirvel v1\.4\.1 [0-9]{4}-[0-9]{2}-[0-9]{2}' ||
+    fail "mirvel --version printed '$out', expected 'mirvel v1.4.1 YYYY-MM-DD'"
+out=$(unset DISPLAY WAYLAND_DISPLAY; "$bin" --help </dev/null 2>&1)
+rc=$?
+[ $rc -eq 0 ] || fail "mirvel --help exited with $rc: $out"
+echo "$out" | grep -q '^Usage: mirvel' || fail "mirvel --help printed no usage line: $out"
+
+echo "PASS: install tree under a temporary prefix is complete"
