@@ -8,6 +8,8 @@
 #include <QString>
 #include <stdexcept>
 
+#include "i18n/uResStr.h"
+
 // Raised by the file operations; Message() carries the system's reason,
 // ready to show to the user.
 class EFileError : public std::runtime_error {
@@ -19,6 +21,14 @@ public:
 private:
     QString FMessage;
 };
+
+// The user-visible texts of this module.
+RESSTR(rsUtf8Bom, "utextfile.rsutf8bom", "UTF-8 with BOM");
+RESSTR(rsNotRegularFile, "utextfile.rsnotregularfile", "\"%1\" is not a regular file.");
+RESSTR(rsFileTooLarge, "utextfile.rsfiletoolarge", "\"%1\" is too large to open (%2; the limit is %3).");
+RESSTR(rsUnableToOpenFile, "utextfile.rsunabletoopenfile", "Unable to open file \"%1\": %2");
+RESSTR(rsUnableToReadFile, "utextfile.rsunabletoreadfile", "Unable to read file \"%1\": %2");
+RESSTR(rsUnableToWriteFile, "utextfile.rsunabletowritefile", "Unable to write file \"%1\": %2");
 
 enum TLineEndingKind { lekCRLF = 0, lekLF = 1, lekCR = 2 };
 

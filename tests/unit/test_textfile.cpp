@@ -1,0 +1,834 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/uTextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+// Detection and the "ansi" id depend on the locale; every test here pins it.
+class CodecTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetSystemEncodingForTesting("cp1252"); }
+    void TearDown() override { SetSystemEncodingForTesting({}); }
+};
+
+class TextFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Path(const QString& name) const { return Dir.filePath(name); }
+    static void Put(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    static std::string WriteError(const QString& path, const QByteArray& bytes) {
+        try {
+            WriteFileBytes(path, bytes);
+        } catch (const EFileError& e) {
+            return e.Message().toStdString();
+        }
+        return "no error";
+    }
+    static std::string ReadError(const QString& path) {
+        try {
+            ReadFileBytes(path);
+        } catch (const EFileError& e) {
+            return e.Message().toStdString();
+        }
+        return "no error";
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Encoding ids and names
+
+TEST_F(CodecTest, NormalizeLowersAsciiAndDropsDashes) {
+    EXPECT_EQ(NormalizeEncodingId("ISO-8859-15"), "iso885915");
+    EXPECT_EQ(NormalizeEncodingId("UTF-8"), "utf8");
+    EXPECT_EQ(NormalizeEncodingId("Koi8_R"), "koi8_r");
+    EXPECT_EQ(NormalizeEncodingId("\xC3\x89-x"), "\xC3\x89x"); // non-ASCII bytes untouched
+    EXPECT_EQ(NormalizeEncodingId(""), "");
+}
+
+TEST_F(CodecTest, DisplayNamesMatchIdsExactly) {
+    const struct {
+        QByteArray Id;
+        const char* Name;
+    } cases[] = {
+        {"utf8", "UTF-8"},
+        {"utf8bom", "UTF-8 with BOM"},
+        {"ansi", "ANSI (System)"},
+        {"cp1252", "Windows-1252"},
+        {"iso88591", "ISO-8859-1"},
+        {"iso885915", "ISO-8859-15"},
+        {"cp850", "CP850 (DOS)"},
+        {"ucs2le", "UTF-16 LE"},
+        {"ucs2be", "UTF-16 BE"},
+        {"UTF8", "UTF8"},
+        {"cp1251", "CP1251"},
+        {"koi8-r", "KOI8-R"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EncodingDisplayName(c.Id).toStdString(), c.Name) << c.Id.constData();
+    for (int i = 0; i < EncodingCount; ++i)
+        EXPECT_FALSE(EncodingDisplayName(EncodingIds[i]).isEmpty());
+}
+
+TEST_F(CodecTest, Utf8BomNameFollowsTheCatalog) {
+    SetCurrentCatalog({{QStringLiteral("utextfile.rsutf8bom"), QStringLiteral("UTF-8 mit BOM")}});
+    EXPECT_EQ(EncodingDisplayName("utf8bom").toStdString(), "UTF-8 mit BOM");
+    SetCurrentCatalog({});
+    EXPECT_EQ(EncodingDisplayName("utf8bom").toStdString(), "UTF-8 with BOM");
+}
+
+TEST(CodecLocale, CodePageForLocale) {
+    const struct {
+        const char* Locale;
+        int Page;
+    } cases[] = {
+        {"de_DE.UTF-8", 1252},
+        {"en_US", 1252},
+        {"C", 1252},
+        {"POSIX", 1252},
+        {"", 1252},
+        {"pt_BR.UTF-8", 1252},
+        {"cs_CZ.UTF-8", 1250},
+        {"pl_PL", 1250},
+        {"hr_HR", 1250},
+        {"sr_RS@latin", 1250},
+        {"sr-Latn-RS", 1250},
+        {"sr_RS.UTF-8", 1251},
+        {"sr_RS@cyrillic", 1251},
+        {"ru_RU.UTF-8", 1251},
+        {"uk_UA", 1251},
+        {"kk_KZ", 1251},
+        {"el_GR", 1253},
+        {"tr_TR.UTF-8", 1254},
+        {"az_AZ", 1254},
+        {"he_IL", 1255},
+        {"ar_EG", 1256},
+        {"fa_IR", 1256},
+        {"et_EE", 1257},
+        {"lt_LT", 1257},
+        {"vi_VN", 1258},
+        {"th_TH", 874},
+        {"ja_JP.UTF-8", 932},
+        {"ko_KR.EUC-KR", 949},
+        {"zh_CN.UTF-8", 936},
+        {"zh_SG", 936},
+        {"zh_TW.UTF-8", 950},
+        {"zh_HK", 950},
+        {"zh-Hant", 950},
+        {"RU", 1251},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CodePageForLocale(QString::fromLatin1(c.Locale)), c.Page) << c.Locale;
+}
+
+TEST(CodecLocale, SystemEncodingFollowsLocaleVariablesAndIsNeverUtf8) {
+    const char* vars[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* v = std::getenv(vars[i]);
+        had[i] = v != nullptr;
+        if (v) saved[i] = v;
+    }
+    SetSystemEncodingForTesting({});
+    setenv("LC_ALL", "", 1);
+    setenv("LC_CTYPE", "ru_RU.UTF-8", 1);
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    EXPECT_EQ(SystemEncoding(), "cp1251"); // empty LC_ALL is no setting
+    setenv("LC_ALL", "el_GR.UTF-8", 1);
+    EXPECT_EQ(SystemEncoding(), "cp1253");
+    setenv("LC_ALL", "C.UTF-8", 1);
+    EXPECT_EQ(SystemEncoding(), "cp1252");
+    SetSystemEncodingForTesting("CP-1250");
+    EXPECT_EQ(SystemEncoding(), "cp1250");
+    SetSystemEncodingForTesting({});
+    for (int i = 0; i < 3; ++i) {
+        if (had[i])
+            setenv(vars[i], saved[i].c_str(), 1);
+        else
+            unsetenv(vars[i]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Detection
+
+TEST_F(CodecTest, DetectionRules) {
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        QByteArray Expected;
+    } cases[] = {
+        {"empty", "", ""},
+        {"UTF-8 BOM", "\xEF\xBB\xBFhi", "utf8bom"},
+        {"UTF-8 BOM alone", "\xEF\xBB\xBF", "utf8bom"},
+        {"FF FE only", "\xFF\xFE", "ucs2le"},
+        {"FE FF", "\xFE\xFF", "ucs2be"},
+        {"ASCII", "plain text\r\n", "utf8"},
+        {"NUL bytes in ASCII", QByteArray("a\0b\0", 4), "utf8"},
+        {"valid UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC \xF0\x9F\x98\x80",
+         "utf8"},
+        {"lone E9", "caf\xE9", "cp1252"},
+        {"ends in C3", "abc\xC3", "cp1252"},
+        {"directive", "{%encoding cp1251}\n\xCF\xF0\xE8", "cp1251"},
+        {"directive, case and dashes", "{%Encoding UTF-8}\nx", "utf8"},
+        {"directive, blanks before name", "{%ENCODING \t ISO-8859-15 }", "iso885915"},
+        {"directive name up to NUL", QByteArray("{%encoding koi8r\0zz", 19), "koi8r"},
+        {"directive needs its space", "{%encodingcp1251}", "utf8"},
+        {"BOM wins over directive", "\xEF\xBB\xBF{%encoding cp1251}", "utf8bom"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetectEncoding(c.Bytes), c.Expected) << c.What;
+
+    SetSystemEncodingForTesting("cp1251");
+    EXPECT_EQ(DetectEncoding("caf\xE9"), "cp1251");
+}
+
+// The structural test runs a block-wise path on longer input; every case is
+// placed at offsets that put the interesting bytes across block boundaries.
+TEST_F(CodecTest, StructuralUtf8TestAtEveryBlockPosition) {
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        bool Utf8;
+    } cases[] = {
+        {"2-byte", "\xC3\xA9", true},
+        {"3-byte", "\xE2\x82\xAC", true},
+        {"4-byte", "\xF0\x9F\x98\x80", true},
+        {"overlong passes", "\xC0\x80", true},
+        {"surrogate passes", "\xED\xA0\x80", true},
+        {"above U+10FFFF passes", "\xF7\xBF\xBF\xBF", true},
+        {"lone continuation", "\x80", false},
+        {"F8 lead", "\xF8\x88\x80\x80\x80", false},
+        {"FF", "\xFF", false},
+        {"lead then ASCII",
+         "\xE2\x82"
+         "A",
+         false},
+        {"lead then lead", "\xC3\xC3\xA9", false},
+        {"extra continuation", "\xC3\xA9\xA9", false},
+        {"4-byte with two continuations",
+         "\xF0\x9F\x98"
+         "A",
+         false},
+    };
+    for (const auto& c : cases) {
+        for (int prefix = 0; prefix <= 80; ++prefix) {
+            for (int suffix : {0, 1, 30, 70}) {
+                const QByteArray bytes = QByteArray(prefix, 'p') + c.Bytes + QByteArray(suffix, 's');
+                EXPECT_EQ(DetectEncoding(bytes), c.Utf8 ? "utf8" : "cp1252")
+                    << c.What << " prefix " << prefix << " suffix " << suffix;
+            }
+        }
+    }
+    // Cut short by the very end, at every length around the block size.
+    for (int prefix = 60; prefix < 100; ++prefix) {
+        EXPECT_EQ(DetectEncoding(QByteArray(prefix, 'p') + "\xF0\x9F\x98"), "cp1252") << prefix;
+        EXPECT_EQ(DetectEncoding(QByteArray(prefix, 'p') + "\xF0\x9F\x98\x80"), "utf8") << prefix;
+    }
+}
+
+TEST_F(CodecTest, StructuralUtf8AgreesWithThePlainRuleOnRandomText) {
+    // The rule written out byte by byte, as plainly as possible.
+    auto isUtf8 = [](const QByteArray& bytes) {
+        for (qsizetype i = 0; i < bytes.size();) {
+            const uchar b = uchar(bytes[i]);
+            const int follow = b < 0x80 ? 0 : b < 0xC0 ? -1 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF8 ? 3 : -1;
+            if (follow < 0 || i + follow >= bytes.size()) return false;
+            for (int k = 1; k <= follow; ++k)
+                if ((uchar(bytes[i + k]) & 0xC0) != 0x80) return false;
+            i += follow + 1;
+        }
+        return true;
+    };
+    const char* const good[] = {"a", "\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    const char* const bad[] = {"\x80", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xF8", "\xFF"};
+    std::mt19937 random(20240611);
+    int utf8Count = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray text = "x"; // no byte order mark or directive by accident
+        const int pieces = int(random() % 120);
+        for (int i = 0; i < pieces; ++i) {
+            if (random() % 150 == 0)
+                text += bad[random() % std::size(bad)];
+            else
+                text += good[random() % std::size(good)];
+        }
+        const bool expected = isUtf8(text);
+        utf8Count += expected;
+        ASSERT_EQ(DetectEncoding(text), expected ? "utf8" : "cp1252") << text.toHex().constData();
+    }
+    EXPECT_GT(utf8Count, 500); // both outcomes well represented
+    EXPECT_LT(utf8Count, 2500);
+}
+
+// ---------------------------------------------------------------------------
+// Decoding and encoding
+
+TEST_F(CodecTest, EveryMenuEncodingRoundTripsItsCharacters) {
+    const QByteArray latin = "Hello, Gr\xC3\xBC\xC3\x9F"
+                             "e caf\xC3\xA9 \xC3\x85ngstr\xC3\xB6m\r\n";
+    const QByteArray euro = " \xE2\x82\xAC 5";
+    const QByteArray emoji = " \xF0\x9F\x98\x80 \xF0\x9D\x84\x9E";
+    const struct {
+        const char* Id;
+        QByteArray Text;
+        const char* Detected;
+    } cases[] = {
+        {"utf8", latin + euro + emoji, "utf8"},
+        {"utf8bom", latin + euro + emoji, "utf8bom"},
+        {"ansi", latin + euro, "cp1252"},
+        {"cp1252", latin + euro, "cp1252"},
+        {"iso88591", latin, "cp1252"},
+        {"iso885915", latin + euro, "cp1252"},
+        {"cp850", latin, "cp1252"},
+        {"ucs2le", latin + euro + emoji, "ucs2le"},
+        {"ucs2be", latin + euro + emoji, "ucs2be"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray encoded = EncodeText(c.Text, c.Id);
+        EXPECT_EQ(DecodeText(encoded, c.Id), c.Text) << c.Id;
+        EXPECT_EQ(DetectEncoding(encoded), c.Detected) << c.Id;
+    }
+    // Pages without a Euro sign say so with '?'.
+    EXPECT_EQ(EncodeText(euro, "iso88591"), " ? 5");
+    EXPECT_EQ(EncodeText(euro, "cp850"), " ? 5");
+}
+
+TEST_F(CodecTest, SingleBytePagesUseThePublishedTables) {
+    const struct {
+        const char* Id;
+        QByteArray Bytes;
+        QByteArray Text;
+    } cases[] = {
+        {"cp1252", "\x80\x9F\xE9", "\xE2\x82\xAC\xC5\xB8\xC3\xA9"},
+        {"iso88591", "\x80\xA4\xE9", "\xC2\x80\xC2\xA4\xC3\xA9"},
+        {"iso885915", "\xA4\xBC", "\xE2\x82\xAC\xC5\x92"},
+        {"cp850", "\x82\xD5", "\xC3\xA9\xC4\xB1"},
+        {"cp1251", "\xCF\xF0\xE8", "\xD0\x9F\xD1\x80\xD0\xB8"},
+        {"CP-1250", "\x8A\xB9", "\xC5\xA0\xC4\x85"},
+        {"KOI8-R", "\xF0\xD2", "\xD0\x9F\xD1\x80"},
+        {"ISO-8859-2", "\xB1", "\xC4\x85"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeText(c.Bytes, c.Id), c.Text) << c.Id;
+        EXPECT_EQ(EncodeText(c.Text, c.Id), c.Bytes) << c.Id;
+    }
+    // "ansi" is the system page, whatever it is at the moment.
+    EXPECT_EQ(DecodeText("\xE9", "ansi"), "\xC3\xA9");
+    SetSystemEncodingForTesting("cp1251");
+    EXPECT_EQ(DecodeText("\xE9", "ANSI"), "\xD0\xB9");
+    EXPECT_EQ(EncodeText("\xD0\xB9", "ansi"), "\xE9");
+}
+
+TEST_F(CodecTest, UneditedFilesRoundTripByteForByte) {
+    QByteArray all256;
+    for (int b = 0; b < 256; ++b)
+        all256.append(char(b));
+    const QByteArray all256Text = DecodeText(all256, "cp1252");
+    EXPECT_EQ(EncodeText(all256Text, "cp1252"), all256);
+    // The bytes Windows-1252 leaves undefined come back as the C1 controls.
+    for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        EXPECT_EQ(DecodeText(QByteArray(1, char(b)), "cp1252"), Bytes({0xC2, b})) << b;
+    for (const char* id : {"iso88591", "cp850", "cp1251", "iso885915"})
+        EXPECT_EQ(EncodeText(DecodeText(all256, id), id), all256) << id;
+
+    const QByteArray junk("a\0\xFF\xC3\x28\xED\xA0\x80\0z", 10);
+    EXPECT_EQ(DecodeText(junk, "utf8"), junk);
+    EXPECT_EQ(EncodeText(junk, "utf8"), junk);
+    EXPECT_EQ(DecodeText(junk, ""), junk);
+
+    // UTF-16 with a byte order mark, a pair above U+FFFF and a lone surrogate.
+    const QByteArray le = Bytes({0xFF, 0xFE, 'A', 0, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xD8, 'B', 0});
+    const QByteArray leText = "A\xF0\x9F\x98\x80\xED\xA0\x80"
+                              "B";
+    EXPECT_EQ(DecodeText(le, "ucs2le"), leText);
+    EXPECT_EQ(EncodeText(leText, "ucs2le"), le);
+    const QByteArray be = Bytes({0xFE, 0xFF, 0, 'A', 0xD8, 0x3D, 0xDE, 0x00, 0xDC, 0x00});
+    const QByteArray beText = "A\xF0\x9F\x98\x80\xED\xB0\x80";
+    EXPECT_EQ(DecodeText(be, "ucs2be"), beText);
+    EXPECT_EQ(EncodeText(beText, "ucs2be"), be);
+}
+
+TEST_F(CodecTest, Utf16Details) {
+    EXPECT_EQ(DecodeText("\xFF\xFE", "ucs2le"), "");
+    EXPECT_EQ(DecodeText(Bytes({0xFF, 0xFE, 'A', 0, 'B'}), "ucs2le"), "A");        // odd last byte
+    EXPECT_EQ(DecodeText(Bytes({'A', 0, 0xFF, 0xFE}), "ucs2le"), "A\xEF\xBB\xBF"); // only a first FEFF goes
+    EXPECT_EQ(DecodeText(Bytes({0xD8, 0x3D}), "ucs2be"), "\xED\xA0\xBD"); // high surrogate at the end
+    EXPECT_EQ(EncodeText("", "ucs2le"), "");
+    EXPECT_EQ(EncodeText("A", "ucs2le"), Bytes({0xFF, 0xFE, 'A', 0}));
+    EXPECT_EQ(DetectEncoding(EncodeText("A", "ucs2le")), "ucs2le");
+    EXPECT_EQ(DetectEncoding(EncodeText("A", "ucs2be")), "ucs2be");
+    // Bad UTF-8 becomes U+FFFD, one per byte.
+    EXPECT_EQ(EncodeText("\xFF\xC3", "ucs2be"), Bytes({0xFE, 0xFF, 0xFF, 0xFD, 0xFF, 0xFD}));
+}
+
+TEST_F(CodecTest, Utf8BomAndEmptyText) {
+    EXPECT_EQ(EncodeText("", "utf8bom"), "\xEF\xBB\xBF");
+    EXPECT_EQ(EncodeText("x", "UTF-8-BOM"), "\xEF\xBB\xBFx");
+    EXPECT_EQ(DecodeText("\xEF\xBB\xBFx", "utf8bom"), "x");
+    EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xEF\xBB\xBFx", "utf8bom"), "\xEF\xBB\xBFx"); // only one BOM goes
+    for (const char* id : {"utf8", "cp1252", "ucs2le", "cp932", "nonsense"}) {
+        EXPECT_EQ(EncodeText("", id), "") << id;
+        EXPECT_EQ(DecodeText("", id), "") << id;
+    }
+}
+
+TEST_F(CodecTest, UnrepresentableAndInvalidBecomeQuestionMarks) {
+    EXPECT_EQ(EncodeText("a\xE2\x82\xAC"
+                         "b",
+                         "iso88591"),
+              "a?b");
+    EXPECT_EQ(EncodeText("\xD0\x9F", "cp1252"), "?");         // Cyrillic
+    EXPECT_EQ(EncodeText("\xF0\x9F\x98\x80", "cp1252"), "?"); // one per character
+    EXPECT_EQ(EncodeText("a\xFF\xC3"
+                         "b",
+                         "cp1252"),
+              "a??b");                                               // one per bad byte
+    EXPECT_EQ(EncodeText("\xC0\x80", "cp1252"), "??");               // overlong
+    EXPECT_EQ(EncodeText("\xE6\x97\xA5\xFF", "cp932"), "\x93\xFA?"); // multi-byte page too
+}
+
+TEST_F(CodecTest, MultiBytePagesAndUnknownIds) {
+    const QByteArray nihongo = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E abc";
+    for (const char* id : {"cp932", "cp936", "cp949", "cp950"}) {
+        const QByteArray encoded = EncodeText(nihongo, id);
+        EXPECT_NE(encoded, nihongo) << id;
+        EXPECT_EQ(DecodeText(encoded, id), nihongo) << id;
+    }
+    EXPECT_EQ(EncodeText(nihongo, "cp932"), "\x93\xFA\x96{\x8C\xEA abc");
+    EXPECT_EQ(DecodeText("\x93", "cp932"), "\xEF\xBF\xBD"); // cut short
+    SetSystemEncodingForTesting("cp932");
+    EXPECT_EQ(DecodeText("\x93\xFA", "ansi"), "\xE6\x97\xA5");
+
+    const QByteArray raw("\xE9\0z", 3);
+    EXPECT_EQ(DecodeText(raw, "no-such-page"), raw);
+    EXPECT_EQ(EncodeText("\xC3\xA9", "nosuchpage"), "\xC3\xA9");
+}
+
+// ---------------------------------------------------------------------------
+// Line endings
+
+TEST(CodecLineEndings, DetectTakesTheFirstBreak) {
+    const struct {
+        QByteArray Text;
+        TLineEndingKind Kind;
+    } cases[] = {
+        {"a\rb\r\nc", lekCR}, {"a\r\nb\nc", lekCRLF},
+        {"a\nb\r\n", lekLF},  {"abc", lekCRLF},
+        {"", lekCRLF},        {"a\r", lekCR},
+        {"\n\r\n", lekLF},    {QByteArray(200, 'x') + "\r\n", lekCRLF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetectLineEnding(c.Text), c.Kind) << c.Text.constData();
+    EXPECT_STREQ(LineEndingChars[lekCRLF], "\r\n");
+    EXPECT_STREQ(LineEndingNames[lekCR], "CR");
+}
+
+TEST(CodecLineEndings, SplitAndJoin) {
+    using L = QList<QByteArray>;
+    const struct {
+        QByteArray Text;
+        L Lines;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\r\n", {"a", ""}},
+        {"a\r\r\nb\nc", {"a", "", "b", "c"}},
+        {"\n\r", {"", "", ""}},
+        {"\r\n\r\n", {"", "", ""}},
+        {"x\n\ny", {"x", "", "y"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitLines(c.Text), c.Lines) << c.Text.constData();
+
+    EXPECT_EQ(JoinLines({"a", "b"}, lekCRLF), "a\r\nb");
+    EXPECT_EQ(JoinLines({"a", "", "b"}, lekCR), "a\r\rb");
+    EXPECT_EQ(JoinLines({}, lekLF), "");
+    EXPECT_EQ(JoinLines({""}, lekCRLF), "");
+    EXPECT_EQ(JoinLines({"", ""}, lekLF), "\n");
+}
+
+TEST(CodecLineEndings, ConvertEqualsJoinOfSplit) {
+    const QByteArray longLine(70, 'w');
+    const QByteArray texts[] = {
+        "",
+        "no break",
+        "a\r\nb\r\n",
+        "a\nb\rc\r\nd",
+        "\r\r\n\n\r",
+        "trailing\r",
+        longLine + "\r\n" + longLine + "\n" + longLine + "\r" + longLine,
+        QByteArray("nul\0\r\nbyte", 11),
+    };
+    for (const QByteArray& text : texts) {
+        for (TLineEndingKind kind : {lekCRLF, lekLF, lekCR}) {
+            EXPECT_EQ(ConvertLineEndings(text, kind), JoinLines(SplitLines(text), kind))
+                << text.toPercentEncoding().constData() << " kind " << kind;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+TEST_F(TextFileTest, ReadMissingFileNamesFileAndReason) {
+    const QString path = Path(QStringLiteral("missing.txt"));
+    const std::string message = ReadError(path);
+    EXPECT_EQ(message, "Unable to open file \"" + path.toStdString() + "\": No such file or directory");
+}
+
+TEST_F(TextFileTest, ReadRefusesWhatIsNoRegularFileWithoutHanging) {
+    const QString fifo = Path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A hang would otherwise stall the whole run; this makes it a failure.
+    ::alarm(20);
+    for (const QString& path : {Dir.path(), fifo, QStringLiteral("/dev/zero")}) {
+        EXPECT_EQ(ReadError(path), rsNotRegularFile.Text().arg(path).toStdString());
+    }
+    ::alarm(0);
+}
+
+TEST_F(TextFileTest, ReadRefusesTooLargeFileBeforeReading) {
+    const QString path = Path(QStringLiteral("huge.bin"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(MaxFileSize + 1)); // sparse: no disk space used
+    }
+    const std::string message = ReadError(path);
+    EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
+    EXPECT_NE(message.find("too large"), std::string::npos) << message;
+}
+
+TEST_F(TextFileTest, ReadsFilesWithoutSizeToTheEnd) {
+    // /proc files say their size is 0 and have content all the same.
+    const QByteArray status = ReadFileBytes(QStringLiteral("/proc/self/status"));
+    EXPECT_TRUE(status.startsWith("Name:")) << status.left(40).constData();
+}
+
+TEST_F(TextFileTest, WriteReadRoundTrip) {
+    const QString path = Path(QStringLiteral("a.txt"));
+    QByteArray big(3 << 20, 'x');
+    big[12345] = '\0';
+    WriteFileBytes(path, big);
+    EXPECT_EQ(ReadFileBytes(path), big);
+    WriteFileBytes(path, "short");
+    EXPECT_EQ(ReadFileBytes(path), "short");
+    WriteFileBytes(path, QByteArrayView());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(ReadFileBytes(path), "");
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("a.txt")});
+}
+
+TEST_F(TextFileTest, WriteKeepsPermissionBits) {
+    for (mode_t mode : {mode_t(0640), mode_t(0604), mode_t(0755)}) {
+        const QString path = Path(QStringLiteral("perm.txt"));
+        WriteFileBytes(path, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        WriteFileBytes(path, "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(ReadFileBytes(path), "new");
+    }
+}
+
+TEST_F(TextFileTest, WriteGoesThroughSymlinks) {
+    const QString real = Path(QStringLiteral("real.txt"));
+    const QString link1 = Path(QStringLiteral("link1"));
+    const QString link2 = Path(QStringLiteral("link2"));
+    WriteFileBytes(real, "old");
+    ASSERT_EQ(::symlink("real.txt", QFile::encodeName(link1).constData()), 0); // relative
+    ASSERT_EQ(::symlink(QFile::encodeName(link1).constData(), QFile::encodeName(link2).constData()), 0);
+    WriteFileBytes(link2, "through two links");
+    EXPECT_TRUE(QFileInfo(link1).isSymLink());
+    EXPECT_TRUE(QFileInfo(link2).isSymLink());
+    EXPECT_EQ(ReadFileBytes(real), "through two links");
+
+    // A dangling link: the save creates the file it points to.
+    const QString dangling = Path(QStringLiteral("dangling"));
+    ASSERT_EQ(::symlink("created.txt", QFile::encodeName(dangling).constData()), 0);
+    WriteFileBytes(dangling, "made");
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("created.txt"))), "made");
+}
+
+TEST_F(TextFileTest, WriteFailuresNameFileAndReason) {
+    const QString inMissing = Path(QStringLiteral("no/such/folder/a.txt"));
+    EXPECT_EQ(WriteError(inMissing, "x"),
+              "Unable to write file \"" + inMissing.toStdString() + "\": No such file or directory");
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("no"))));
+
+    const QString fifo = Path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(WriteError(fifo, "x"), rsNotRegularFile.Text().arg(fifo).toStdString());
+    EXPECT_EQ(WriteError(Dir.path(), "x"), rsNotRegularFile.Text().arg(Dir.path()).toStdString());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)); // not replaced by a plain file
+}
+
+namespace {
+
+constexpr uid_t NobodyId = 65534;
+
+// Runs fn in a forked child and returns the text it reports.
+std::string RunInChild(const std::function<std::string()>& fn) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string result;
+        try {
+            result = fn();
+        } catch (const std::exception& e) {
+            result = std::string("exception: ") + e.what();
+        }
+        const char* p = result.data();
+        size_t left = result.size();
+        while (left > 0) {
+            const ssize_t w = ::write(fds[1], p, left);
+            if (w <= 0) break;
+            p += w;
+            left -= size_t(w);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buf[512];
+    ssize_t r;
+    while ((r = ::read(fds[0], buf, sizeof buf)) > 0)
+        result.append(buf, size_t(r));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return result;
+}
+
+// Root passes every permission check, so tests of permission bits would pass
+// for the wrong reason: as root they run in a child process that has become
+// "nobody". fn reports its outcome as text.
+std::string AsUnprivileged(const std::function<std::string()>& fn) {
+    if (::geteuid() != 0) return fn();
+    return RunInChild([&]() -> std::string {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)
+            return "cannot drop privileges";
+        return fn();
+    });
+}
+
+bool WriteProcFile(const char* path, const std::string& text) {
+    QFile f(QString::fromLatin1(path));
+    return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
+}
+
+// Mounts a tmpfs of `options` at mountPoint in a mount namespace of a child
+// process, so the mount goes away with the child whatever happens, and runs
+// fn there. Without root, a user namespace grants the right to mount where
+// the system allows those. "SKIP: why" when no mount is possible.
+std::string WithSmallDisk(const QString& mountPoint, const char* options,
+                          const std::function<std::string()>& fn) {
+    return RunInChild([&]() -> std::string {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (uid != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                return std::string("SKIP: no user namespace: ") + std::strerror(errno);
+            // Map ourselves to ourselves, so files keep their owner.
+            if (!WriteProcFile("/proc/self/setgroups", "deny") ||
+                !WriteProcFile("/proc/self/uid_map",
+                               std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+                !WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+                return "SKIP: cannot map the user namespace";
+        } else if (::unshare(CLONE_NEWNS) != 0) {
+            return std::string("SKIP: no mount namespace: ") + std::strerror(errno);
+        }
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    options) != 0)
+            return std::string("SKIP: cannot mount a tmpfs: ") + std::strerror(errno);
+        return fn();
+    });
+}
+
+// Hands a path to the unprivileged user (a no-op when not root).
+void GiveAway(const QString& path, mode_t mode) {
+    const QByteArray p = QFile::encodeName(path);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(p.constData(), NobodyId, NobodyId), 0);
+    }
+    ASSERT_EQ(::chmod(p.constData(), mode), 0);
+}
+
+} // namespace
+
+TEST_F(TextFileTest, PermissionsAreRespected) {
+    GiveAway(Dir.path(), 0755);
+    const QString open = Path(QStringLiteral("open"));
+    const QString closed = Path(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_TRUE(QDir().mkdir(closed));
+    const QString readOnlyFile = open + QStringLiteral("/ro.txt");
+    const QString unreadable = open + QStringLiteral("/secret.txt");
+    const QString inClosed = closed + QStringLiteral("/w.txt");
+    Put(readOnlyFile, "keep me");
+    Put(unreadable, "secret");
+    Put(inClosed, "old content that is longer");
+    GiveAway(readOnlyFile, 0444);
+    GiveAway(unreadable, 0000);
+    GiveAway(inClosed, 0644);
+    GiveAway(open, 0755);
+    GiveAway(closed, 0555);
+
+    const std::string outcome = AsUnprivileged([&] {
+        std::string out;
+        out += "ro: " + WriteError(readOnlyFile, "changed") + "\n";
+        out += "secret: " + ReadError(unreadable) + "\n";
+        out += "closed: " + WriteError(inClosed, "in place") + "\n";
+        out += "new in closed: " + WriteError(closed + QStringLiteral("/new.txt"), "x") + "\n";
+        return out;
+    });
+    const std::string expected = "ro: Unable to write file \"" + readOnlyFile.toStdString() +
+                                 "\": Permission denied\n" + "secret: Unable to open file \"" +
+                                 unreadable.toStdString() + "\": Permission denied\n" + "closed: no error\n" +
+                                 "new in closed: Unable to write file \"" + closed.toStdString() +
+                                 "/new.txt\": Permission denied\n";
+    EXPECT_EQ(outcome, expected);
+    EXPECT_EQ(ReadFileBytes(readOnlyFile), "keep me");
+    EXPECT_EQ(ReadFileBytes(inClosed), "in place"); // written in place, nothing of the old left
+    ::chmod(QFile::encodeName(closed).constData(), 0755);
+}
+
+TEST_F(TextFileTest, StaleSaveLeftoversOfTheSameFileAreRemoved) {
+    const QString target = Path(QStringLiteral("doc.txt"));
+    Put(target, "old");
+    const struct {
+        const char* Name;
+        bool Old;
+        bool Removed;
+    } files[] = {
+        {"doc.txt.zgYvdD", true, true},                                     // what an interrupted save leaves
+        {"doc.txt.aBcdef", true, true},   {"doc.txt.zgYvdE", false, false}, // recent: maybe a save in
+                                                                            // progress
+        {"doc.txt.backup", true, false},                                    // the user's own
+        {"doc.txt.Backup", true, false},  {"doc.txt.BACKUP", true, false},   {"doc.txt.aBcd3f", true, false},
+        {"doc.txt.aBcdefg", true, false}, {"other.txt.zgYvdD", true, false}, {"doc.txtXzgYvdD", true, false},
+    };
+    const time_t old = std::time(nullptr) - 3600;
+    for (const auto& f : files) {
+        const QString path = Path(QString::fromLatin1(f.Name));
+        Put(path, "x");
+        if (f.Old) {
+            const utimbuf times{old, old};
+            ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+        }
+    }
+    WriteFileBytes(target, "new");
+    for (const auto& f : files)
+        EXPECT_EQ(QFileInfo::exists(Path(QString::fromLatin1(f.Name))), !f.Removed) << f.Name;
+    EXPECT_EQ(ReadFileBytes(target), "new");
+}
+
+TEST_F(TextFileTest, FullDiskKeepsTheOldContent) {
+    const QString mountPoint = Path(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkdir(mountPoint));
+    const QString target = mountPoint + QStringLiteral("/doc.txt");
+    const QByteArray old(200 * 1024, 'o');
+    const std::string outcome = WithSmallDisk(mountPoint, "size=1m", [&]() -> std::string {
+        WriteFileBytes(target, old);
+        // Fill what is left of the disk.
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return "cannot fill";
+        const QByteArray chunk(4096, 'f');
+        while (filler.write(chunk) == chunk.size()) {
+        }
+        std::string out = WriteError(target, QByteArray(600 * 1024, 'n')) + "\n";
+        out += ReadFileBytes(target) == old ? "old content intact\n" : "old content lost\n";
+        out += QDir(mountPoint)
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                   .join(QLatin1Char(' '))
+                   .toStdString();
+        return out;
+    });
+    if (outcome.rfind("SKIP: ", 0) == 0) GTEST_SKIP() << outcome.substr(6);
+    EXPECT_EQ(outcome, "Unable to write file \"" + target.toStdString() +
+                           "\": No space left on device\nold content intact\ndoc.txt filler");
+}
+
+// A save killed at any moment leaves the old or the new content, never a mix.
+TEST_F(TextFileTest, KilledSaveLeavesOldOrNewContent) {
+    const QString target = Path(QStringLiteral("big.txt"));
+    const QByteArray a(64 << 20, 'a');
+    const QByteArray b((64 << 20) + 1, 'b');
+    WriteFileBytes(target, a);
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> delayMs(10, 400);
+    for (int round = 0; round < 4; ++round) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                for (int i = 0;; ++i)
+                    WriteFileBytes(target, i % 2 == 0 ? b : a);
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        const int delay = delayMs(random);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped on its own";
+        const QByteArray now = ReadFileBytes(target);
+        EXPECT_TRUE(now == a || now == b)
+            << "round " << round << " after " << delay << " ms: size " << now.size();
+    }
+}
