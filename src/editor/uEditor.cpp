@@ -12,16 +12,24 @@
 
 #include <cstddef>
 
-namespace {
 // Scintilla's document loader interface (ILoader): QScintilla does not install
-// that header, the layout below is the one its Scintilla exports.
+// that header, the layout below is the one its Scintilla exports. It must have
+// external linkage: inside an anonymous namespace the compiler may assume no
+// implementation exists and turn the calls into pure-virtual traps.
+namespace ScintillaLoader {
 class ILoader {
 public:
     virtual int Release() = 0;
     virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
     virtual void* ConvertToDocument() = 0;
-};
 
+protected:
+    ~ILoader() = default;
+};
+} // namespace ScintillaLoader
+using ScintillaLoader::ILoader;
+
+namespace {
 constexpr std::ptrdiff_t LoadChunk = 16 * 1024 * 1024;
 } // namespace
 
@@ -75,6 +83,9 @@ void TEditor::SetTextBytes(const QByteArray& text) {
         SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     }
     ApplyDocumentSettings();
+    // The loader builds its document without undo collection; edits from here
+    // on must be undoable and must move the modified flag.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_GOTOPOS, 0UL);

@@ -40,7 +40,6 @@ QIcon ThemedIcon(const char* themeName, QStyle::StandardPixmap fallback, const Q
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
-    SetCaption(this, "Mirvel");
     resize(DesignWidth, DesignHeight);
     setAcceptDrops(true);
 

@@ -24,7 +24,7 @@ class TestMainWindow : public QObject {
         QVERIFY2(a, name);
         a->trigger();
     }
-    static void Type(TfrmMain& w, const char* text) { w.Editor()->insert(QString::fromUtf8(text)); }
+    static void Type(TfrmMain& w, const char* text) { QTest::keyClicks(w.Editor(), QString::fromUtf8(text)); }
     static QString Panel(TfrmMain& w, int i) { return w.StatusPanel(i)->text(); }
 
 private slots:
@@ -47,9 +47,10 @@ private slots:
         QVERIFY(saveAs);
         QCOMPARE(saveAs->actions().size(), 9);
         for (QAction* a : saveAs->actions()) QCOMPARE(a->isChecked(), a->text() == QLatin1String("UTF-8"));
-        Type(w, "x");
+        w.show(); // the caret panel follows the editor's repaint notifications
+        Type(w, "x\tab");
         QCOMPARE(w.windowTitle(), QStringLiteral("*Untitled - Mirvel [Text]"));
-        QCOMPARE(Panel(w, 1), QStringLiteral("L 1 : C 2"));
+        QTRY_COMPARE(Panel(w, 1), QStringLiteral("L 1 : C 11")); // display column: the tab reaches column 9
     }
 
     void openDetectsEncodingAndLineEnding_data() {
