@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-document timings of the main window on generated large files: open
 // (read, detect, decode, into the editor, first paint), save, and an empty
-// start to a painted window. Run: build/bench/bench_document [MB]
-// (on the offscreen platform unless QT_QPA_PLATFORM says otherwise).
+// start to a painted window. Each measurement runs in a process of its own.
+// Run: build/bench/bench_document [MB] (offscreen unless QT_QPA_PLATFORM says otherwise).
 #include "app/uInstance.h"
+#include "core/uPlatform.h"
 #include "core/uSettings.h"
+#include "core/uTextFile.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 QByteArray MakeText(qint64 bytes, bool nonAscii) {
@@ -34,54 +37,89 @@ QByteArray MakeText(qint64 bytes, bool nonAscii) {
     return out;
 }
 
+// VmHWM, not getrusage: the latter keeps the parent's peak across exec.
 long PeakRssMb() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss / 1024;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
 }
 
 double Seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
-} // namespace
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const qint64 mb = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
-    QApplication app(argc, argv);
+// One measurement per process, so that the peak memory is the open's own.
+int MeasureOpen(const QString& file, const char* label) {
     QTemporaryDir dir;
     SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")), dir.filePath(QStringLiteral("u.ini")));
     SetCommandLine({QStringLiteral("mirvel")});
+    const long baseline = PeakRssMb();
+    QElapsedTimer t;
+    TfrmMain w;
+    w.show();
+    w.grab();
+    t.start();
+    w.OpenFile(file);
+    w.grab(); // first paint of the loaded text
+    const double open = Seconds(t);
+    const long peak = PeakRssMb();
+    const double mb = QFileInfo(file).size() / 1e6;
+    t.restart();
+    if (!w.SaveToFile(file)) return 1;
+    const double save = Seconds(t);
+    std::printf("%-16s %4.0f MB, %7d lines: open %.3f s, save %.3f s, peak RSS %ld MB = %.1f x file "
+                "(%ld MB before opening)\n",
+                label, mb, w.Editor()->LineCount(), open, save, peak, double(peak) / mb, baseline);
+    return 0;
+}
 
+int MeasureEmptyStart() {
+    QTemporaryDir dir;
+    SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")), dir.filePath(QStringLiteral("u.ini")));
+    SetCommandLine({QStringLiteral("mirvel")});
     QElapsedTimer t;
     t.start();
-    {
-        TfrmMain w;
-        w.show();
-        w.grab();
-        std::printf("empty start to painted window: %.3f s\n", Seconds(t));
-    }
+    TfrmMain w;
+    w.show();
+    w.grab();
+    std::printf("empty start: main window created, shown and painted in %.3f s\n", Seconds(t));
+    return 0;
+}
+} // namespace
 
-    for (bool nonAscii : {false, true}) {
-        const QString file = dir.filePath(nonAscii ? QStringLiteral("utf8.txt") : QStringLiteral("ascii.txt"));
+int main(int argc, char** argv) {
+    // The same allocator set-up as the program itself.
+    ReexecWithHugePageMalloc(argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("open"))
+        return MeasureOpen(args[2], args[3].toUtf8().constData());
+    if (args.size() >= 2 && args[1] == QLatin1String("empty")) return MeasureEmptyStart();
+
+    const qint64 mb = args.size() > 1 ? args[1].toLongLong() : 100;
+    QTemporaryDir dir;
+    struct TCase {
+        const char* Label;
+        bool NonAscii;
+    };
+    const TCase cases[] = {{"ASCII CRLF", false}, {"UTF-8 non-ASCII", true}};
+    auto run = [&](const QStringList& childArgs) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        p.start(QCoreApplication::applicationFilePath(), childArgs);
+        p.waitForFinished(-1);
+        return p.exitCode();
+    };
+    if (run({QStringLiteral("empty")}) != 0) return 1;
+    for (const TCase& c : cases) {
+        const QString file = dir.filePath(QStringLiteral("doc.txt"));
         {
-            const QByteArray text = MakeText(mb * 1000 * 1000, nonAscii);
+            const QByteArray text = MakeText(mb * 1000 * 1000, c.NonAscii);
             QFile f(file);
             if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return 1;
         }
-        const long rssBefore = PeakRssMb();
-        TfrmMain w;
-        w.show();
-        w.grab();
-        t.restart();
-        w.OpenFile(file);
-        w.grab(); // first paint of the loaded text
-        const double open = Seconds(t);
-        const long peak = PeakRssMb();
-        t.restart();
-        if (!w.SaveToFile(file)) return 1;
-        const double save = Seconds(t);
-        std::printf("%s %lld MB, %d lines: open %.3f s, save %.3f s, peak RSS %ld MB (%.1f x file; %ld MB before)\n",
-                    nonAscii ? "UTF-8 non-ASCII" : "ASCII CRLF", static_cast<long long>(mb), w.Editor()->LineCount(),
-                    open, save, peak, double(peak) / double(mb), rssBefore);
+        if (run({QStringLiteral("open"), file, QLatin1String(c.Label)}) != 0) return 1;
         QFile::remove(file);
     }
     return 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Mirvel's entry point: decides what this process is before any window exists.
 #include "app/uInstance.h"
+#include "core/uPlatform.h"
 #include "core/uSettings.h"
 #include "dialogs/uVersion.h"
 #include "main/uMain.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+
+    ReexecWithHugePageMalloc(argv);
 
     // Step 1: the window that was in front is not a notion this platform
     // offers to applications; the first show leaves activation to the window

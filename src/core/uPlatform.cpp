@@ -3,6 +3,9 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,4 +61,22 @@ bool IsNonRegularFile(const QString& path) {
     const QByteArray p = QFile::encodeName(path);
     if (::stat(p.constData(), &st) != 0) return false;
     return !S_ISREG(st.st_mode);
+}
+
+void ReexecWithHugePageMalloc(char** argv) {
+    static const char tunable[] = "glibc.malloc.hugetlb";
+    const char* current = ::getenv("GLIBC_TUNABLES");
+    if (current && std::strstr(current, tunable)) return; // already set, by us or the user
+    if (::getenv("MIRVEL_NO_HUGEPAGES")) return;
+    std::string value = current && *current ? std::string(current) + ':' : std::string();
+    value += tunable;
+    value += "=1";
+    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
+    ::execv("/proc/self/exe", argv);
+    // The re-exec failed (no /proc, say): go on without huge pages, and do not
+    // hand the tunable to the programs we start.
+    if (current)
+        ::setenv("GLIBC_TUNABLES", current, 1);
+    else
+        ::unsetenv("GLIBC_TUNABLES");
 }

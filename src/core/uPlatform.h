@@ -32,3 +32,11 @@ void SyncFolder(const QString& folder);
 // Whether path names something that is not a regular file (a folder, FIFO,
 // socket or device). Symlinks are followed. False for a missing path.
 bool IsNonRegularFile(const QString& path);
+
+// Large documents live in a few huge buffers (the file's bytes, the editor's
+// text and styles). On machines where every fresh 4 KiB page costs a fault,
+// filling them takes longer than the work itself; transparent huge pages cut
+// the faults 512-fold. glibc only reads its malloc tunables at process start,
+// so this sets the tunable and re-executes the program once, with the same
+// arguments. Returns only when nothing was to be done or the re-exec failed.
+void ReexecWithHugePageMalloc(char** argv);

@@ -840,6 +840,8 @@ QByteArray DetectEncoding(QByteArrayView bytes) {
     return SystemEncoding();
 }
 
+bool IsIdentityEncoding(QByteArrayView id) { return ResolveEncodingId(id) == "utf8"; }
+
 QByteArray DecodeText(QByteArrayView bytes, QByteArrayView id) {
     if (bytes.isEmpty()) return {};
     const QByteArray enc = ResolveEncodingId(id);
@@ -938,11 +940,12 @@ QList<QByteArray> SplitLines(QByteArrayView text) {
     return lines;
 }
 
-QByteArray ConvertLineEndings(QByteArrayView text, TLineEndingKind kind) {
+namespace {
+// Counts the line breaks of each kind (CR LF, LF, CR: one break each).
+void CountLineBreaks(QByteArrayView text, qsizetype (&counts)[3]) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
-    // First pass: count the breaks of each kind, for the exact output size.
-    qsizetype counts[3] = {0, 0, 0};
+    counts[0] = counts[1] = counts[2] = 0;
     for (const char* p = FindLineBreak(begin, end); p < end; p = FindLineBreak(p, end)) {
         if (*p == '\n') {
             ++counts[lekLF];
@@ -955,6 +958,21 @@ QByteArray ConvertLineEndings(QByteArrayView text, TLineEndingKind kind) {
             ++p;
         }
     }
+}
+} // namespace
+
+bool UsesOnlyLineEnding(QByteArrayView text, TLineEndingKind kind) {
+    qsizetype counts[3];
+    CountLineBreaks(text, counts);
+    return counts[kind] == counts[0] + counts[1] + counts[2];
+}
+
+QByteArray ConvertLineEndings(QByteArrayView text, TLineEndingKind kind) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    // First pass: count the breaks of each kind, for the exact output size.
+    qsizetype counts[3];
+    CountLineBreaks(text, counts);
     const qsizetype breaks = counts[0] + counts[1] + counts[2];
     if (counts[kind] == breaks) return text.toByteArray();
     const char* sep = LineEndingChars[kind];

@@ -69,6 +69,9 @@ QString EncodingDisplayName(const QByteArray& id);
 QByteArray DetectEncoding(QByteArrayView bytes);
 QByteArray DecodeText(QByteArrayView bytes, QByteArrayView id);
 QByteArray EncodeText(QByteArrayView text, QByteArrayView id);
+// Whether decoding and encoding with id leave the bytes as they are ("utf8"
+// and the empty id), so that callers can skip the copy.
+bool IsIdentityEncoding(QByteArrayView id);
 
 TLineEndingKind DetectLineEnding(QByteArrayView text);
 QByteArray JoinLines(const QList<QByteArray>& lines, TLineEndingKind kind);
@@ -78,3 +81,6 @@ QList<QByteArray> SplitLines(QByteArrayView text);
 // Same result as JoinLines(SplitLines(text), kind) in one pass without the
 // intermediate list; returns the input unchanged when it already uses kind.
 QByteArray ConvertLineEndings(QByteArrayView text, TLineEndingKind kind);
+// Whether every line break of text is of that kind (true without breaks), so
+// that a save can write the editor's buffer without converting it.
+bool UsesOnlyLineEnding(QByteArrayView text, TLineEndingKind kind);

@@ -9,14 +9,24 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <cstring>
 
 namespace {
 // Decoding UTF-8 is the identity; sharing the loaded bytes instead of copying
 // them keeps a large file's peak memory down.
 QByteArray DecodeShared(const QByteArray& bytes, const QByteArray& encoding) {
-    const QByteArray id = NormalizeEncodingId(encoding);
-    if (id.isEmpty() || id == "utf8") return bytes;
-    return DecodeText(bytes, encoding);
+    return IsIdentityEncoding(encoding) ? bytes : DecodeText(bytes, encoding);
+}
+
+// Copies into the buffer target already owns when it is large enough: a fresh
+// 100 MB allocation costs more in page faults than the copy itself.
+void AssignReusing(QByteArray& target, QByteArrayView source) {
+    if (target.isDetached() && target.capacity() >= source.size()) {
+        target.resize(source.size());
+        if (!source.isEmpty()) std::memcpy(target.data(), source.data(), size_t(source.size()));
+    } else {
+        target = source.toByteArray();
+    }
 }
 } // namespace
 
@@ -60,15 +70,20 @@ bool TfrmMain::OpenFileReporting(const QString& fileName) {
 }
 
 bool TfrmMain::SaveToFile(const QString& fileName) {
-    QByteArray bytes;
+    // The editor's buffer is written as it is when line endings and encoding
+    // already match: no copy of a large document on the way to the disk.
+    QByteArrayView bytes = SynEdit1->TextView();
+    QByteArray converted;
+    QByteArray encoded;
     try {
-        bytes = EncodeText(ConvertLineEndings(SynEdit1->TextView(), FLineEnding), FEncoding);
+        if (!UsesOnlyLineEnding(bytes, FLineEnding)) bytes = converted = ConvertLineEndings(bytes, FLineEnding);
+        if (!IsIdentityEncoding(FEncoding)) bytes = encoded = EncodeText(bytes, FEncoding);
         WriteFileBytes(fileName, bytes);
     } catch (const EFileError& e) {
         ShowMessage(this, mkError, rsSaveFailed.Text() + u'\n' + e.Message());
         return false;
     }
-    FFileBytes = bytes;
+    AssignReusing(FFileBytes, bytes);
     FFileName = fileName;
     SynEdit1->SetModifiedFlag(false);
     ApplyFileType(fileName);

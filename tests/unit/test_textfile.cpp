@@ -503,7 +503,11 @@ TEST(CodecLineEndings, ConvertEqualsJoinOfSplit) {
     };
     for (const QByteArray& text : texts) {
         for (TLineEndingKind kind : {lekCRLF, lekLF, lekCR}) {
-            EXPECT_EQ(ConvertLineEndings(text, kind), JoinLines(SplitLines(text), kind))
+            const QByteArray converted = JoinLines(SplitLines(text), kind);
+            EXPECT_EQ(ConvertLineEndings(text, kind), converted)
+                << text.toPercentEncoding().constData() << " kind " << kind;
+            // A save writes the buffer unconverted exactly when nothing would change.
+            EXPECT_EQ(UsesOnlyLineEnding(text, kind), converted == text)
                 << text.toPercentEncoding().constData() << " kind " << kind;
         }
     }
