@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <cstdio>
 
 namespace {
@@ -68,7 +67,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Mirvel"));
     QApplication::setApplicationVersion(QStringLiteral(MIRVEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("mirvel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mirvel.svg")));
+    QApplication::setWindowIcon(ProgramIcon());
     // Our own argument list stays authoritative (QApplication may take its own
     // options out of argv).
 

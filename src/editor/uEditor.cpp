@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstddef>
 
 // Scintilla's document loader interface (ILoader): QScintilla does not install
@@ -43,6 +44,10 @@ TEditor::TEditor(QWidget* parent) : QsciScintilla(parent), FEolMode(SC_EOL_CRLF)
     SendScintilla(SCI_SETTABINDENTS, 1);
     SendScintilla(SCI_SETBACKSPACEUNINDENTS, 0);
     setMarginWidth(1, 0);
+    // The horizontal scroll bar follows the longest line seen instead of a
+    // fixed 2000 pixels.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
 }
@@ -143,7 +148,9 @@ void TEditor::SetEditorFont(const QString& name, int pixelHeight, int styleBits)
     else
         f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setFixedPitch(true);
-    if (pixelHeight > 0) f.setPixelSize(pixelHeight);
+    // QScintilla takes the point size only; a pixel-sized font reaches it as
+    // -1 pt. Convert with the screen's logical resolution.
+    if (pixelHeight > 0) f.setPointSizeF(pixelHeight * 72.0 / std::max(1, logicalDpiY()));
     f.setBold(styleBits & 1);
     f.setItalic(styleBits & 2);
     f.setUnderline(styleBits & 4);

@@ -38,7 +38,20 @@ QIcon ThemedIcon(const char* themeName, QStyle::StandardPixmap fallback, const Q
 }
 } // namespace
 
+// The resources live in a static library: nothing references them, so the
+// linker would drop them without this explicit registration.
+static void InitResources() { Q_INIT_RESOURCE(mirvel); }
+
+QIcon ProgramIcon() {
+    InitResources();
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/mirvel.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    InitResources();
     setObjectName(QStringLiteral("frmMain"));
     resize(DesignWidth, DesignHeight);
     setAcceptDrops(true);

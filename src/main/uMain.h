@@ -7,6 +7,7 @@
 #include "core/uTextFile.h"
 #include "i18n/uResStr.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QRect>
 #include <QStringList>
@@ -32,6 +33,9 @@ RESSTR(rsReinterpretDiscards, "umain.rsreinterpretdiscards",
        "Reinterpreting discards the unsaved changes. Continue?");
 RESSTR(rsFileNoLongerExists, "umain.rsfilenolongerexists", "The file no longer exists:");
 RESSTR(rsRemoveFromList, "umain.rsremovefromlist", "Remove it from the list?");
+
+// The program icon in every rendered size (sharp on HiDPI, no SVG plugin needed).
+QIcon ProgramIcon();
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT

@@ -132,7 +132,10 @@ private slots:
             TfrmMain w;
             const QFont f = w.Editor()->EditorFont();
             QVERIFY(f.bold() && f.italic() && f.underline() && f.strikeOut());
-            QCOMPARE(f.pixelSize(), 20);
+            QCOMPARE(qRound(f.pointSizeF() * w.Editor()->logicalDpiY() / 72.0), 20);
+            // The size reaches Scintilla itself (a pixel-sized font used to arrive as -1 pt).
+            QCOMPARE(w.Editor()->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, QsciScintillaBase::STYLE_DEFAULT),
+                     qRound(f.pointSizeF()));
             QCOMPARE(w.size(), QSize(720, 480)); // 199 wide is ignored entirely
             w.SaveSettings();
         }
