@@ -97,7 +97,9 @@ int main(int argc, char** argv) {
         return MeasureOpen(args[2], args[3].toUtf8().constData());
     if (args.size() >= 2 && args[1] == QLatin1String("empty")) return MeasureEmptyStart();
 
-    const qint64 mb = args.size() > 1 ? args[1].toLongLong() : 100;
+    bool given = false;
+    const qint64 arg = args.size() > 1 ? args[1].toLongLong(&given) : 0;
+    const qint64 mb = given && arg > 0 ? arg : 100;
     QTemporaryDir dir;
     struct TCase {
         const char* Label;

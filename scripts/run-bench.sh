@@ -3,8 +3,10 @@
 # Runs every benchmark; the figures in the README come from this.
 set -e
 BUILD_DIR=${1:-build}
-for b in "$BUILD_DIR"/bench/bench_*; do
-    [ -x "$b" ] || continue
-    echo "== $(basename "$b")"
-    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$b" --benchmark_counters_tabular=true
-done
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+echo "== bench_codec"
+"$BUILD_DIR/bench/bench_codec" --benchmark_counters_tabular=true
+echo "== bench_document"
+"$BUILD_DIR/bench/bench_document"
+echo "== startup"
+QT_QPA_PLATFORM=xcb sh bench/startup.sh "$BUILD_DIR/mirvel"

@@ -31,7 +31,7 @@ protected:
 using ScintillaLoader::ILoader;
 
 namespace {
-constexpr std::ptrdiff_t LoadChunk = 16 * 1024 * 1024;
+constexpr std::ptrdiff_t LoadChunk = 1024 * 1024;
 } // namespace
 
 TEditor::TEditor(QWidget* parent) : QsciScintilla(parent), FEolMode(SC_EOL_CRLF) {
