@@ -26,8 +26,12 @@ QString AskSaveFileName(QWidget* parent, const QString& fileName, const QString&
 // "*.*" becomes "*", so files without an extension are listed too.
 QString ToQtFilter(const QString& pipeFilter);
 
+struct TFontDialogState;
+
 // The seam: when installed, these answer instead of real dialogs.
 struct TDialogHooks {
+    // Answers the font dialog: edit the state and return whether OK was pressed.
+    std::function<bool(TFontDialogState& state)> Font;
     std::function<QMessageBox::StandardButton(TMsgKind, const QString&, QMessageBox::StandardButtons)> Message;
     std::function<QString(const QString& folder, const QString& filter)> OpenFile;
     std::function<QString(const QString& fileName, const QString& filter)> SaveFile;
