@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QMimeData>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstddef>
@@ -161,6 +162,13 @@ void TEditor::SetEditorFont(const QString& name, int pixelHeight, int styleBits)
     SendScintilla(SCI_STYLECLEARALL);
 }
 
+int TEditor::FontStyleBits() const {
+    const QFont f = font();
+    return (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
+}
+
+void TEditor::SetFontPixelHeight(int pixelHeight) { SetEditorFont(font().family(), pixelHeight, FontStyleBits()); }
+
 void TEditor::RemoveKeyBinding(int key) {
     QsciCommandSet* cmds = standardCommands();
     while (QsciCommand* cmd = cmds->boundTo(key)) {
@@ -203,4 +211,101 @@ void TEditor::dropEvent(QDropEvent* event) {
         return;
     }
     QsciScintilla::dropEvent(event);
+}
+
+void TEditor::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if (delta != 0) emit ZoomRequested(delta > 0 ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QsciScintilla::wheelEvent(event);
+}
+
+qsizetype TEditor::LineStart(int line) const {
+    return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+}
+
+qsizetype TEditor::LineEnd(int line) const {
+    return SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+}
+
+qsizetype TEditor::PositionOf(int line, int col) const {
+    const qsizetype start = LineStart(line - 1);
+    if (start < 0) return TextLength();
+    return std::min(start + std::max(col, 1) - 1, LineEnd(line - 1));
+}
+
+int TEditor::LineOfPosition(qsizetype pos) const {
+    return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+}
+
+qsizetype TEditor::CaretPosition() const { return SendScintilla(SCI_GETCURRENTPOS); }
+
+void TEditor::SelectRange(qsizetype anchor, qsizetype caret) {
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+QByteArray TEditor::SelectedBytes() const {
+    const qsizetype a = SendScintilla(SCI_GETSELECTIONSTART);
+    const qsizetype b = SendScintilla(SCI_GETSELECTIONEND);
+    if (b <= a) return {};
+    const char* p = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(a), static_cast<long>(b - a)));
+    return p ? QByteArray(p, b - a) : QByteArray();
+}
+
+bool TEditor::SelectionOnOneLine() const {
+    const qsizetype a = SendScintilla(SCI_GETSELECTIONSTART);
+    const qsizetype b = SendScintilla(SCI_GETSELECTIONEND);
+    return b > a && LineOfPosition(a) == LineOfPosition(b);
+}
+
+void TEditor::VisibleLines(int& first, int& last) const {
+    const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long onScreen = SendScintilla(SCI_LINESONSCREEN);
+    first = static_cast<int>(SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(firstVisible)));
+    last = static_cast<int>(
+        SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(firstVisible + onScreen + 1)));
+    last = std::min(last, LineCount() - 1);
+}
+
+QByteArrayView TEditor::LinesView(int first, int last) const {
+    const qsizetype start = LineStart(first);
+    const qsizetype end = LineEnd(last);
+    if (start < 0 || end < start) return {};
+    const char* p = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(end - start)));
+    return p ? QByteArrayView(p, end - start) : QByteArrayView();
+}
+
+void TEditor::ReplaceRange(qsizetype start, qsizetype end, QByteArrayView text) {
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(end));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SCI_ENDUNDOACTION);
+}
+
+void TEditor::DefineIndicator(int indicator, int style, const QColor& color, int alpha, int outlineAlpha,
+                              bool under) {
+    const auto ind = static_cast<unsigned long>(indicator);
+    SendScintilla(SCI_INDICSETSTYLE, ind, long(style));
+    SendScintilla(SCI_INDICSETFORE, ind, color);
+    SendScintilla(SCI_INDICSETALPHA, ind, long(alpha));
+    SendScintilla(SCI_INDICSETOUTLINEALPHA, ind, long(outlineAlpha));
+    SendScintilla(SCI_INDICSETUNDER, ind, long(under));
+}
+
+void TEditor::ClearIndicator(int indicator, qsizetype from, qsizetype to) {
+    if (to <= from) return;
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+    SendScintilla(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), static_cast<long>(to - from));
+}
+
+void TEditor::FillIndicator(int indicator, qsizetype from, qsizetype length) {
+    if (length <= 0) return;
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+    SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), static_cast<long>(length));
 }

@@ -48,12 +48,44 @@ public:
     // system's fixed-pitch font.
     void SetEditorFont(const QString& name, int pixelHeight, int styleBits);
     QFont EditorFont() const { return font(); }
+    // Bits 1 bold, 2 italic, 4 underline, 8 strike-out of the editor font.
+    int FontStyleBits() const;
+    // Keeps family and style, changes the pixel height.
+    void SetFontPixelHeight(int pixelHeight);
 
     // Removes whatever binding a key has, so that the key reaches the menu.
     // A new editor holds QScintilla's default bindings.
     void RemoveKeyBinding(int key);
 
+    // Byte offset of a 1-based (column, line) logical position, and back.
+    qsizetype PositionOf(int line, int col) const;
+    int LineOfPosition(qsizetype pos) const; // 0-based
+    qsizetype LineStart(int line) const;     // 0-based line
+    qsizetype LineEnd(int line) const;       // before the line break
+    qsizetype CaretPosition() const;
+    // Selects from anchor to caret (byte offsets) and scrolls the caret into view.
+    void SelectRange(qsizetype anchor, qsizetype caret);
+    QByteArray SelectedBytes() const;
+    bool SelectionOnOneLine() const;
+
+    // The document lines on screen (0-based, inclusive), wrapped lines counted once.
+    void VisibleLines(int& first, int& last) const;
+    // Bytes from the start of line first to the end of line last.
+    QByteArrayView LinesView(int first, int last) const;
+
+    // Replaces the bytes from start to end as one undo step.
+    void ReplaceRange(qsizetype start, qsizetype end, QByteArrayView text);
+
+    // Indicators and the marker this program uses.
+    enum { IndicWordFill = 8, IndicWordFrame = 9, IndicSearch = 10, IndicFoundText = 11, MarkFoundLine = 1 };
+    void DefineIndicator(int indicator, int style, const QColor& color, int alpha, int outlineAlpha, bool under);
+    void ClearIndicator(int indicator, qsizetype from, qsizetype to);
+    void FillIndicator(int indicator, qsizetype from, qsizetype length);
+
 signals:
+    // Ctrl+mouse wheel: +1 zooms in, -1 zooms out. The window owns the font
+    // height, so the editor's own zoom stays at 0.
+    void ZoomRequested(int direction);
     // Files dropped on the editor (local paths, in drop order).
     void FilesDropped(const QStringList& paths);
 
@@ -61,6 +93,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void ApplyDocumentSettings();

@@ -6,6 +6,7 @@
 #include "dialogs/uDialogs.h"
 #include "dialogs/uVersion.h"
 #include "editor/uEditor.h"
+#include "editor/uToolbarImages.h"
 #include "main/uCaptions.h"
 
 #include <QAction>
@@ -29,13 +30,10 @@
 namespace {
 constexpr int DesignWidth = 720;
 constexpr int DesignHeight = 480;
-constexpr int DesignFontHeight = 15;
+constexpr int DesignFontHeight = -15;
 constexpr int PanelMinWidth = 120;
 constexpr int PanelDesignWidths[6] = {340, 130, 130, 70, 150, 24};
 
-QIcon ThemedIcon(const char* themeName, QStyle::StandardPixmap fallback, const QStyle* style) {
-    return QIcon::fromTheme(QLatin1String(themeName), style->standardIcon(fallback));
-}
 } // namespace
 
 // The resources live in a static library: nothing references them, so the
@@ -69,8 +67,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     // Font: the designed "Consolas", which falls back to the system's
     // fixed-pitch font where it is not installed.
-    SynEdit1->SetEditorFont(QStringLiteral("Consolas"), DesignFontHeight, 0);
-    FBaseFontHeight = DesignFontHeight;
+    SynEdit1->SetEditorFont(QStringLiteral("Consolas"), -DesignFontHeight, 0);
+    FBaseFontHeight = FFontHeight = DesignFontHeight;
 
     // These keys belong to the Edit menu's commands, not to the editor.
     SynEdit1->RemoveKeyBinding((Qt::SHIFT | Qt::Key_Delete).toCombined());
@@ -78,8 +76,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     SynEdit1->RemoveKeyBinding((Qt::CTRL | Qt::SHIFT | Qt::Key_7).toCombined());
 
     CreateMenus();
+    CreateViewMenu();
     CreateToolBar();
     CreateStatusBar();
+    CreateSearchPanel();
     BuildEncodingMenus();
     CreateRecentItems();
     // Notes menu items, notes hosting and the tray icon join here.
@@ -95,7 +95,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     FPanels[4]->setText(VersionText() + u' ');
     NewDocument();
     ApplySettings();
-    // Colour scheme and view settings are applied here once they exist.
+    ApplyTheme();
+    ApplyWrapAndMargin();
     RetranslateWindow(this);
 
     const QString file = FirstFileParam();
@@ -175,21 +176,32 @@ void TfrmMain::CreateToolBar() {
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setIconSize(QSize(24, 24));
     SetCaption(ToolBar1, "Tool bar");
-    const QStyle* s = style();
+    // Detaching text as a note arrives with the notes; the button is there already.
+    miDetachNote = NewAction(nullptr, "miDetachNote", "&Detach text as a note");
+    miDetachNote->setEnabled(false);
     struct TButton {
         const char* Name;
         QAction* Action;
-        const char* Theme;
-        QStyle::StandardPixmap Fallback;
+        TToolbarImage Image;
         const char* Hint;
     };
     const TButton buttons[] = {
-        {"tbNew", miNew, "document-new", QStyle::SP_FileIcon, "New file (Ctrl+N)"},
-        {"tbOpen", miOpen, "document-open", QStyle::SP_DialogOpenButton, "Open file (Ctrl+O)"},
-        {"tbSave", miSave, "document-save", QStyle::SP_DialogSaveButton, "Save file (Ctrl+S)"},
+        {"tbNew", miNew, tiNew, "New file (Ctrl+N)"},
+        {"tbOpen", miOpen, tiOpen, "Open file (Ctrl+O)"},
+        {"tbSave", miSave, tiSave, "Save file (Ctrl+S)"},
+        {"tbSep1", nullptr, tiCount, nullptr},
+        {"tbZoomIn", miZoomIn, tiZoomIn, "Zoom in (Ctrl+Num+ or Ctrl+mouse wheel)"},
+        {"tbZoomOut", miZoomOut, tiZoomOut, "Zoom out (Ctrl+Num\xe2\x88\x92 or Ctrl+mouse wheel)"},
+        {"tbZoomReset", miZoomReset, tiZoom100, "Normal size (Ctrl+0)"},
+        {"tbSep2", nullptr, tiCount, nullptr},
+        {"tbNote", miDetachNote, tiNote, "Detach text as a sticky note"},
     };
     for (const TButton& b : buttons) {
-        b.Action->setIcon(ThemedIcon(b.Theme, b.Fallback, s));
+        if (!b.Action) {
+            ToolBar1->addSeparator()->setObjectName(QLatin1String(b.Name));
+            continue;
+        }
+        b.Action->setIcon(ToolbarIcon(b.Image));
         ToolBar1->addAction(b.Action);
         QWidget* w = ToolBar1->widgetForAction(b.Action);
         w->setObjectName(QLatin1String(b.Name));

@@ -5,6 +5,8 @@
 
 #include "core/uSettings.h"
 #include "core/uTextFile.h"
+#include "editor/uSearch.h"
+#include "editor/uTheme.h"
 #include "i18n/uResStr.h"
 
 #include <QIcon>
@@ -14,12 +16,20 @@
 
 class QAction;
 class QActionGroup;
+class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QListView;
 class QMenu;
+class QModelIndex;
+class QPushButton;
 class QSplitter;
 class QToolBar;
+class QToolButton;
 class QWidget;
 class TEditor;
+class TSearchResultModel;
+class TVisibleMarkup;
 
 RESSTR(rsUntitled, "umain.rsuntitled", "Untitled");
 RESSTR(rsNewFile, "umain.rsnewfile", "New file");
@@ -33,6 +43,10 @@ RESSTR(rsReinterpretDiscards, "umain.rsreinterpretdiscards",
        "Reinterpreting discards the unsaved changes. Continue?");
 RESSTR(rsFileNoLongerExists, "umain.rsfilenolongerexists", "The file no longer exists:");
 RESSTR(rsRemoveFromList, "umain.rsremovefromlist", "Remove it from the list?");
+RESSTR(rsRegexError, "umain.rsregexerror", "Regex error");
+RESSTR(rsNoMatches, "umain.rsnomatches", "No matches");
+RESSTR(rsMatchCount, "umain.rsmatchcount", "%d matches");
+RESSTR(rsReplacedCount, "umain.rsreplacedcount", "%d replaced");
 
 // The program icon in every rendered size (sharp on HiDPI, no SVG plugin needed).
 QIcon ProgramIcon();
@@ -75,6 +89,30 @@ public:
     void AddRecentFile(const QString& fileName);
     void RecentFileClick(int index);
 
+    // Search pane.
+    void ShowSearchPanel();
+    void HideSearchPanel();
+    void RunSearch();
+    void GoToMatch(int index, bool focusEditor);
+    void btnReplaceClick();
+    void btnReplaceAllClick();
+    const TSearchMatchArray& Matches() const { return FMatches; }
+    int MarkedLine() const { return FMarkedLine; }
+
+    // View: zoom, font, wrap, margin, word highlight, colour scheme.
+    void miZoomInClick();
+    void miZoomOutClick();
+    void miZoomResetClick();
+    void miFontClick();
+    void miWrapClick();
+    void ApplyWrapAndMargin();
+    void ApplyWordHighlight();
+    void ApplyTheme();
+    void SetThemeIndex(int index); // for the options dialog: apply and keep
+    int FontHeight() const { return FFontHeight; }
+    int BaseFontHeight() const { return FBaseFontHeight; }
+    const TThemeColors& Theme() const { return FTheme; }
+
     // Read access for other modules and tests.
     TEditor* Editor() const { return SynEdit1; }
     const QString& FileName() const { return FFileName; }
@@ -100,6 +138,13 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    void CreateSearchPanel();
+    void CreateViewMenu();
+    void SetFontHeight(int height);
+    void MarkFoundLine(int line);
+    void SearchOptionChange();
+    void ApplySearchMarkup(bool valid);
+    TSearchOptions SearchOptions() const;
     void ApplyFileType(const QString& fileName);
     void RememberNormalBounds();
     QAction* NewAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut = {});
@@ -124,6 +169,13 @@ private:
     QAction* miExit = nullptr;
     QMenu* miEdit = nullptr;
     QMenu* miView = nullptr;
+    QAction* miSearch = nullptr;
+    QAction* miZoomIn = nullptr;
+    QAction* miZoomOut = nullptr;
+    QAction* miZoomReset = nullptr;
+    QAction* miFont = nullptr;
+    QAction* miWrap = nullptr;
+    QAction* miDetachNote = nullptr;
     QMenu* miEncoding = nullptr;
     QMenu* miReinterpret = nullptr;
     QMenu* miSaveEncoding = nullptr;
@@ -136,6 +188,24 @@ private:
     TEditor* SynEdit1 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* pnlSearch = nullptr;
+    QWidget* pnlSearchHead = nullptr;
+    QLabel* lblSearch = nullptr;
+    QLineEdit* edSearch = nullptr;
+    QToolButton* btnCloseSearch = nullptr;
+    QLabel* lblReplace = nullptr;
+    QLineEdit* edReplace = nullptr;
+    QPushButton* btnReplace = nullptr;
+    QPushButton* btnReplaceAll = nullptr;
+    QCheckBox* chkCase = nullptr;
+    QCheckBox* chkWord = nullptr;
+    QCheckBox* chkRegex = nullptr;
+    QCheckBox* chkKeepSearch = nullptr;
+    QLabel* lblCount = nullptr;
+    QListView* lbResults = nullptr;
+    TSearchResultModel* FResultModel = nullptr;
+    TVisibleMarkup* FWordMarkup = nullptr;
+    TVisibleMarkup* FSearchMarkup = nullptr;
+    TSearchMatchArray FMatches;
     QLabel* FPanels[6] = {};
 
     QList<QAction*> FReinterpretItems;
@@ -152,7 +222,9 @@ private:
     int FMarkedLine = 0;
 
     // Window and settings state.
-    int FBaseFontHeight = 15;
+    // Font heights as stored: negative values are pixels.
+    int FBaseFontHeight = -15;
+    int FFontHeight = -15;
     int FVersionPanelWidth = 0;
     bool FShown = false;
     bool FForegroundOnStart = true;
@@ -169,10 +241,9 @@ private:
     bool FMarginVisible = true;
     int FMarginColumn = 80;
     int FThemeIndex = 0;
+    TThemeColors FTheme = SchemeColors(0);
     int FNoteColorMode = 0;
     bool FIsNoteHost = false;
     QString FLanguage;
-    bool FKeepSearchTerm = false;
-    QString FSearchTerm;
     QString FFileFilter;
 };

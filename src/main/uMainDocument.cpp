@@ -35,9 +35,9 @@ void TfrmMain::NewDocument() {
     FFileBytes.clear();
     FEncoding = "utf8";
     FLineEnding = lekCRLF;
-    FMarkedLine = 0;
     SynEdit1->SetLineEndingKind(FLineEnding);
     SynEdit1->SetTextBytes(QByteArray());
+    MarkFoundLine(0);
     ApplyFileType(QString());
     UpdateStatusBar();
     UpdateTitle();
@@ -50,9 +50,9 @@ void TfrmMain::OpenFile(const QString& fileName) {
     FEncoding = DetectEncoding(bytes);
     const QByteArray text = DecodeShared(bytes, FEncoding);
     FLineEnding = DetectLineEnding(text);
-    FMarkedLine = 0;
     SynEdit1->SetLineEndingKind(FLineEnding);
     SynEdit1->SetTextBytes(text);
+    MarkFoundLine(0);
     ApplyFileType(fileName);
     AddRecentFile(fileName);
     UpdateStatusBar();

@@ -2,10 +2,13 @@
 // TfrmMain: applying Mirvel.ini to the window and collecting it back.
 #include "main/uMain.h"
 
+#include "core/uFontHeight.h"
 #include "editor/uEditor.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QSplitter>
 #include <cstdlib>
 
@@ -15,19 +18,16 @@ QRect VirtualDesktop() {
     return screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
 }
 
-int StyleBits(const QFont& f) {
-    return (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
-}
 } // namespace
 
 void TfrmMain::ApplySettings() {
     const TWindowSettings s = LoadWindowSettings(VirtualDesktop());
     FLoadedSettings = s;
 
-    // Heights are stored the classic way: negative means pixels.
-    if (s.FontHeight != 0) FBaseFontHeight = std::abs(s.FontHeight);
+    // The stored height is the zoomed one, and also the normal size from now on.
+    if (s.FontHeight != 0) FBaseFontHeight = FFontHeight = ClampedFontHeight(s.FontHeight);
     const QFont current = SynEdit1->EditorFont();
-    SynEdit1->SetEditorFont(s.FontName.isEmpty() ? current.family() : s.FontName, FBaseFontHeight,
+    SynEdit1->SetEditorFont(s.FontName.isEmpty() ? current.family() : s.FontName, std::abs(FFontHeight),
                             s.FontStyle & 0xF);
 
     FFontMonospaceOnly = s.FontMonospaceOnly;
@@ -45,8 +45,8 @@ void TfrmMain::ApplySettings() {
     // The first show must not take the focus from the window the user is in.
     setAttribute(Qt::WA_ShowWithoutActivating, !FForegroundOnStart);
 
-    FKeepSearchTerm = s.KeepSearchTerm;
-    if (FKeepSearchTerm) FSearchTerm = s.SearchTerm;
+    chkKeepSearch->setChecked(s.KeepSearchTerm);
+    if (s.KeepSearchTerm) edSearch->setText(s.SearchTerm);
     if (s.SearchPaneWidth > 0) Splitter1->setSizes({std::max(1, width() - s.SearchPaneWidth), s.SearchPaneWidth});
     if (s.SearchPaneVisible) pnlSearch->show();
 
@@ -66,10 +66,9 @@ void TfrmMain::SaveSettings() {
     s.Height = FNormalBounds.height();
     s.Maximized = isMaximized() && !isMinimized();
     s.ForegroundOnStart = FForegroundOnStart;
-    const QFont f = SynEdit1->EditorFont();
-    s.FontName = f.family();
-    s.FontHeight = -FBaseFontHeight;
-    s.FontStyle = StyleBits(f);
+    s.FontName = SynEdit1->EditorFont().family();
+    s.FontHeight = FFontHeight;
+    s.FontStyle = SynEdit1->FontStyleBits();
     s.FontMonospaceOnly = FFontMonospaceOnly;
     s.FontDlgWidth = FFontDlgWidth;
     s.FontDlgHeight = FFontDlgHeight;
@@ -84,8 +83,8 @@ void TfrmMain::SaveSettings() {
     s.NoteColorMode = FNoteColorMode;
     s.CommentToken = FCommentToken;
     s.Language = FLanguage;
-    s.KeepSearchTerm = FKeepSearchTerm;
-    s.SearchTerm = FKeepSearchTerm ? FSearchTerm : QString();
+    s.KeepSearchTerm = chkKeepSearch->isChecked();
+    s.SearchTerm = s.KeepSearchTerm ? edSearch->text() : QString();
     s.Valid = true;
     try {
         SaveWindowSettings(s, FLoadedSettings);

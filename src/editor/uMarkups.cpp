@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/uMarkups.h"
+
+#include "editor/uEditor.h"
+
+TVisibleMarkup::TVisibleMarkup(TEditor* editor, QList<int> indicators, QObject* parent)
+    : QObject(parent), FEditor(editor), FIndicators(std::move(indicators)) {
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(0);
+    connect(&FTimer, &QTimer::timeout, this, &TVisibleMarkup::Refresh);
+    // Scrolling, resizing and editing all end in an update of the view.
+    connect(FEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        int wanted = QsciScintillaBase::SC_UPDATE_V_SCROLL | QsciScintillaBase::SC_UPDATE_CONTENT;
+        if (FFollowCaret) wanted |= QsciScintillaBase::SC_UPDATE_SELECTION;
+        if (updated & wanted) ScheduleRefresh();
+    });
+}
+
+void TVisibleMarkup::SetTerm(const QByteArray& term, const TSearchOptions& options) {
+    FFollowCaret = false;
+    FTerm = term;
+    FOptions = options;
+    Refresh();
+}
+
+void TVisibleMarkup::FollowCaretWord(int delayMs) {
+    FFollowCaret = true;
+    FOptions = TSearchOptions{true, true, false};
+    FTimer.setInterval(delayMs);
+}
+
+void TVisibleMarkup::SetEnabled(bool enabled) {
+    FEnabled = enabled;
+    if (!enabled) Clear();
+    else Refresh();
+}
+
+void TVisibleMarkup::ScheduleRefresh() {
+    if (FFollowCaret) Clear(); // a moved caret must not keep marking the old word
+    FTimer.start();
+}
+
+void TVisibleMarkup::Clear() {
+    for (int ind : FIndicators) FEditor->ClearIndicator(ind, FMarkedFrom, FMarkedTo);
+    FMarkedFrom = FMarkedTo = 0;
+}
+
+QByteArray TVisibleMarkup::CaretWord() const {
+    const qsizetype pos = FEditor->CaretPosition();
+    const qsizetype start = FEditor->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION,
+                                                   static_cast<unsigned long>(pos), 1L);
+    const qsizetype end = FEditor->SendScintilla(QsciScintillaBase::SCI_WORDENDPOSITION,
+                                                 static_cast<unsigned long>(pos), 1L);
+    if (end <= start || end - start > 1000) return {};
+    const int line = FEditor->LineOfPosition(start);
+    const QByteArrayView lineText = FEditor->LinesView(line, line);
+    const qsizetype offset = start - FEditor->LineStart(line);
+    if (offset < 0 || offset + (end - start) > lineText.size()) return {};
+    return lineText.sliced(offset, end - start).toByteArray();
+}
+
+void TVisibleMarkup::Refresh() {
+    FTimer.stop();
+    Clear();
+    if (!FEnabled) return;
+    const QByteArray term = FFollowCaret ? CaretWord() : FTerm;
+    if (term.isEmpty() || FEditor->TextLength() == 0) return;
+    int first = 0, last = 0;
+    FEditor->VisibleLines(first, last);
+    if (last < first) return;
+    QString error;
+    const TSearchMatchArray hits =
+        FindAllMatchesInText(FEditor->LinesView(first, last), term, FOptions, error, first);
+    FMarkedFrom = FEditor->LineStart(first);
+    FMarkedTo = FEditor->LineEnd(last);
+    for (const TSearchMatch& m : hits) {
+        const qsizetype from = FEditor->LineStart(m.Line) + m.Col - 1;
+        for (int ind : FIndicators) FEditor->FillIndicator(ind, from, m.Len);
+    }
+}
