@@ -22,6 +22,8 @@ QMessageBox::Icon IconOf(TMsgKind kind) {
 
 void SetDialogHooks(std::optional<TDialogHooks> hooks) { Hooks() = std::move(hooks); }
 
+const std::optional<TDialogHooks>& DialogHooks() { return Hooks(); }
+
 QMessageBox::StandardButton ShowMessage(QWidget* parent, TMsgKind kind, const QString& text,
                                         QMessageBox::StandardButtons buttons) {
     if (Hooks() && Hooks()->Message) return Hooks()->Message(kind, text, buttons);

@@ -37,3 +37,4 @@ struct TDialogHooks {
     std::function<QString(const QString& fileName, const QString& filter)> SaveFile;
 };
 void SetDialogHooks(std::optional<TDialogHooks> hooks);
+const std::optional<TDialogHooks>& DialogHooks();

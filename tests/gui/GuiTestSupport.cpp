@@ -25,6 +25,10 @@ TScriptedDialogs::TScriptedDialogs() {
         LastSaveName = name;
         return SaveNames.isEmpty() ? QString() : SaveNames.dequeue();
     };
+    hooks.Font = [this](TFontDialogState& state) {
+        ++FontDialogs;
+        return FontAnswers.isEmpty() ? false : FontAnswers.dequeue()(state);
+    };
     SetDialogHooks(hooks);
 }
 

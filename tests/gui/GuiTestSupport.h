@@ -18,8 +18,8 @@ struct TShownMessage {
 };
 
 // Answers dialogs from queues while alive. A message box with no queued answer
-// gets its escape answer (Cancel, No or OK); a file dialog with no queued
-// answer is cancelled.
+// gets its escape answer (Cancel, No or OK); a file or font dialog with no
+// queued answer is cancelled.
 class TScriptedDialogs {
 public:
     TScriptedDialogs();
@@ -27,9 +27,11 @@ public:
     QQueue<QMessageBox::StandardButton> Answers;
     QQueue<QString> OpenNames;
     QQueue<QString> SaveNames;
+    QQueue<std::function<bool(TFontDialogState&)>> FontAnswers;
     QList<TShownMessage> Shown;
     int OpenDialogs = 0;
     int SaveDialogs = 0;
+    int FontDialogs = 0;
     QString LastOpenFolder;
     QString LastSaveName;
 };
