@@ -8,12 +8,16 @@ TVisibleMarkup::TVisibleMarkup(TEditor* editor, QList<int> indicators, QObject* 
     FTimer.setSingleShot(true);
     FTimer.setInterval(0);
     connect(&FTimer, &QTimer::timeout, this, &TVisibleMarkup::Refresh);
-    // Scrolling, resizing and editing all end in an update of the view.
+    // Scrolling and caret moves come as view updates. Content updates are
+    // left out on purpose: our own indicator changes report as content too,
+    // which would make every refresh schedule the next one. Edits come
+    // through textChanged instead.
     connect(FEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
-        int wanted = QsciScintillaBase::SC_UPDATE_V_SCROLL | QsciScintillaBase::SC_UPDATE_CONTENT;
+        int wanted = QsciScintillaBase::SC_UPDATE_V_SCROLL;
         if (FFollowCaret) wanted |= QsciScintillaBase::SC_UPDATE_SELECTION;
         if (updated & wanted) ScheduleRefresh();
     });
+    connect(FEditor, &QsciScintilla::textChanged, this, &TVisibleMarkup::ScheduleRefresh);
 }
 
 void TVisibleMarkup::SetTerm(const QByteArray& term, const TSearchOptions& options) {

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The search pane: searching, the list and its label, navigation with the
+// marked line, replace and replace all.
+#include "GuiTestSupport.h"
+
+#include "app/uInstance.h"
+#include "editor/uEditor.h"
+#include "main/uMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+class TestSearchPane : public QObject {
+    Q_OBJECT
+
+    template <class T> static T* Child(TfrmMain& w, const char* name) {
+        return w.findChild<T*>(QLatin1String(name));
+    }
+    static QStringList ListTexts(TfrmMain& w) {
+        QStringList out;
+        auto* model = Child<QListView>(w, "lbResults")->model();
+        for (int r = 0; r < model->rowCount(); ++r) out.append(model->index(r, 0).data().toString());
+        return out;
+    }
+    static QString Count(TfrmMain& w) { return Child<QLabel>(w, "lblCount")->text(); }
+    static void Search(TfrmMain& w, const QString& term) {
+        w.ShowSearchPanel();
+        Child<QLineEdit>(w, "edSearch")->setText(term);
+        QTest::keyClick(Child<QLineEdit>(w, "edSearch"), Qt::Key_Return);
+    }
+    static void SetText(TfrmMain& w, const QByteArray& text) { w.Editor()->SetTextBytes(text); }
+
+private slots:
+    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
+
+    void listEntriesAndCount() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        QByteArray text;
+        for (int i = 1; i < 12; ++i) text += "line\r\n";
+        text += "  \tfoo foo x foo  \r\nfoo end";
+        SetText(w, text);
+        Search(w, QStringLiteral("foo"));
+        QCOMPARE(ListTexts(w), QStringList({QStringLiteral("12 (3):  foo foo x foo  "), QStringLiteral("13:  foo end")}));
+        QCOMPARE(Count(w), QStringLiteral("4 matches"));
+        QCOMPARE(w.Matches().size(), 4);
+        QCOMPARE(w.Matches()[0], (TSearchMatch{11, 4, 3})); // byte columns, tab counted once
+
+        Search(w, QString());
+        QVERIFY(ListTexts(w).isEmpty());
+        QCOMPARE(Count(w), QStringLiteral("No matches"));
+
+        Child<QCheckBox>(w, "chkRegex")->setChecked(true);
+        Search(w, QStringLiteral("["));
+        QVERIFY(ListTexts(w).isEmpty());
+        QCOMPARE(Count(w), QStringLiteral("Regex error"));
+        QCOMPARE(w.Editor()->TextView().toByteArray(), text); // nothing else changed
+    }
+
+    void optionsRerunOnlyWhenVisibleWithATerm() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        SetText(w, "Foo foo");
+        Search(w, QStringLiteral("foo"));
+        QCOMPARE(Count(w), QStringLiteral("2 matches"));
+        Child<QCheckBox>(w, "chkCase")->setChecked(true);
+        QCOMPARE(Count(w), QStringLiteral("1 matches"));
+        w.HideSearchPanel();
+        Child<QCheckBox>(w, "chkCase")->setChecked(false);
+        QCOMPARE(Count(w), QStringLiteral("1 matches")); // hidden: no search
+        w.ShowSearchPanel();
+        Child<QLineEdit>(w, "edSearch")->clear();
+        Child<QCheckBox>(w, "chkCase")->setChecked(true);
+        QCOMPARE(Count(w), QStringLiteral("1 matches")); // empty term: no search
+    }
+
+    void showTakesASelectionOnOneLineOnly() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        SetText(w, "alpha beta\ngamma");
+        auto* ed = Child<QLineEdit>(w, "edSearch");
+        ed->setText(QStringLiteral("old"));
+        w.Editor()->SelectRange(0, 8); // "alpha be" then into line two below
+        w.ShowSearchPanel();
+        QCOMPARE(ed->text(), QStringLiteral("alpha be"));
+        ed->setText(QStringLiteral("old"));
+        w.Editor()->SelectRange(6, 13);
+        w.ShowSearchPanel();
+        QCOMPARE(ed->text(), QStringLiteral("old"));
+        QTest::keyClick(ed, Qt::Key_Escape);
+        QVERIFY(!Child<QWidget>(w, "pnlSearch")->isVisible());
+    }
+
+    void navigationSelectsAndMarks() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        SetText(w, "one\ntwo \xc3\xa4x\nthree x");
+        Search(w, QStringLiteral("x"));
+        auto* list = Child<QListView>(w, "lbResults");
+        const QModelIndex second = list->model()->index(1, 0);
+        emit list->clicked(second);
+        QCOMPARE(w.MarkedLine(), 3);
+        QCOMPARE(w.Editor()->SelectedBytes(), QByteArray("x"));
+        QCOMPARE(w.Editor()->markersAtLine(2) & (1 << TEditor::MarkFoundLine), 1 << TEditor::MarkFoundLine);
+        QVERIFY(!w.Editor()->hasFocus());
+        emit list->doubleClicked(list->model()->index(0, 0));
+        QCOMPARE(w.MarkedLine(), 2);
+        QCOMPARE(w.Editor()->CaretPosition(), qsizetype(11)); // after "x" at byte column 7 of line 2
+        QCOMPARE(w.Editor()->markersAtLine(2) & (1 << TEditor::MarkFoundLine), 0);
+        QTRY_VERIFY(w.Editor()->hasFocus());
+        w.NewDocument();
+        QCOMPARE(w.MarkedLine(), 0);
+    }
+
+    void replaceTheClickedHitThenAll() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        SetText(w, "a1 a2 a3");
+        Search(w, QStringLiteral("a"));
+        Child<QLineEdit>(w, "edReplace")->setText(QStringLiteral("bb"));
+        w.GoToMatch(1, false);
+        Child<QPushButton>(w, "btnReplace")->click();
+        QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("a1 bb2 a3"));
+        QCOMPARE(Count(w), QStringLiteral("2 matches"));
+        Child<QPushButton>(w, "btnReplaceAll")->click();
+        QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("bb1 bb2 bb3"));
+        QCOMPARE(Count(w), QStringLiteral("2 replaced"));
+        QVERIFY(ListTexts(w).isEmpty());
+        w.Editor()->undo(); // replace all is one undo step
+        QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("a1 bb2 a3"));
+    }
+
+    void regexReplaceUsesGroupsAndRefusesMissingOnes() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        SetText(w, "key=value\nname=x");
+        Child<QCheckBox>(w, "chkRegex")->setChecked(true);
+        Search(w, QStringLiteral("(\\w+)=(\\w+)"));
+        Child<QLineEdit>(w, "edReplace")->setText(QStringLiteral("$9"));
+        Child<QPushButton>(w, "btnReplaceAll")->click();
+        QCOMPARE(Count(w), QStringLiteral("Regex error"));
+        QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("key=value\nname=x"));
+        Child<QLineEdit>(w, "edReplace")->setText(QStringLiteral("$2:$1"));
+        Child<QPushButton>(w, "btnReplaceAll")->click();
+        QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("value:key\nx:name"));
+        QCOMPARE(Count(w), QStringLiteral("2 replaced"));
+    }
+
+    void searchTermIsKeptAcrossRestartsOnlyWhenAsked() {
+        TSandbox box;
+        {
+            TfrmMain w;
+            w.ShowSearchPanel();
+            Child<QLineEdit>(w, "edSearch")->setText(QStringLiteral("  two spaces  "));
+            Child<QCheckBox>(w, "chkKeepSearch")->setChecked(true);
+            w.close();
+        }
+        {
+            TfrmMain w;
+            QCOMPARE(Child<QLineEdit>(w, "edSearch")->text(), QStringLiteral("  two spaces  "));
+            QVERIFY(Child<QWidget>(w, "pnlSearch")->isVisibleTo(&w));
+            Child<QCheckBox>(w, "chkKeepSearch")->setChecked(false);
+            w.close();
+        }
+        TfrmMain w;
+        QCOMPARE(Child<QLineEdit>(w, "edSearch")->text(), QString());
+    }
+};
+
+QTEST_MAIN(TestSearchPane)
+#include "test_searchpane.moc"

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Zoom, the font dialog's results, wrap, margin line and colour schemes on the
+// real editor.
+#include "GuiTestSupport.h"
+
+#include "app/uInstance.h"
+#include "core/uIni.h"
+#include "editor/uEditor.h"
+#include "editor/uFontDialog.h"
+#include "main/uMain.h"
+
+#include <QAction>
+#include <QTest>
+#include <QWheelEvent>
+
+class TestView : public QObject {
+    Q_OBJECT
+
+    static void Trigger(TfrmMain& w, const char* name) {
+        QAction* a = w.findChild<QAction*>(QLatin1String(name));
+        QVERIFY2(a, name);
+        a->trigger();
+    }
+    static long Sci(TfrmMain& w, unsigned int msg, unsigned long wparam = 0) {
+        return w.Editor()->SendScintilla(msg, wparam);
+    }
+    static long Rgb(TColor c) { return long(c); } // Scintilla holds colours as 0x00BBGGRR too
+
+private slots:
+    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
+
+    void zoomChangesTheOneFontHeight() {
+        TSandbox box;
+        {
+            TfrmMain w;
+            QCOMPARE(w.FontHeight(), -15);
+            for (int i = 0; i < 3; ++i) Trigger(w, "miZoomIn");
+            QCOMPARE(w.FontHeight(), -18);
+            QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w.Editor()->viewport(), &wheel);
+            QCOMPARE(w.FontHeight(), -19);
+            QCOMPARE(Sci(w, QsciScintillaBase::SCI_GETZOOM), 0L); // Scintilla's own zoom stays out of it
+            Trigger(w, "miZoomReset");
+            QCOMPARE(w.FontHeight(), -15);
+            Trigger(w, "miZoomOut");
+            w.SaveSettings();
+        }
+        TfrmMain again; // the zoomed height is also the next normal size
+        QCOMPARE(again.FontHeight(), -14);
+        QCOMPARE(again.BaseFontHeight(), -14);
+    }
+
+    void fontDialogResultsAndCancel() {
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        TfrmMain w;
+        TFontDialogState seen;
+        dialogs.FontAnswers.enqueue([&](TFontDialogState& s) {
+            seen = s;
+            s.Size = 20;
+            s.Bold = true;
+            s.DialogWidth = 500;
+            s.DialogHeight = 400;
+            return true;
+        });
+        Trigger(w, "miFont");
+        QCOMPARE(seen.Size, 11); // 15 px at 96 dpi
+        QVERIFY(seen.MonospaceOnly);
+        QVERIFY(w.Editor()->EditorFont().bold());
+        const int height = w.FontHeight();
+        QVERIFY(height < -20);
+        Trigger(w, "miZoomIn");
+        Trigger(w, "miZoomReset"); // back to the newly chosen font
+        QCOMPARE(w.FontHeight(), height);
+        dialogs.FontAnswers.enqueue([](TFontDialogState& s) {
+            s.DialogWidth = 600;
+            s.Size = 40;
+            return false;
+        });
+        Trigger(w, "miFont");
+        QCOMPARE(w.FontHeight(), height);
+        w.SaveSettings();
+        const TIniFile ini(box.Read(box.IniPath()));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Editor"), QStringLiteral("FontDlgWidth"), 0), 600);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Editor"), QStringLiteral("FontStyle"), 0), 1);
+    }
+
+    void wrapAndMargin() {
+        TSandbox box;
+        TfrmMain w;
+        QCOMPARE(w.Editor()->wrapMode(), QsciScintilla::WrapNone);
+        QCOMPARE(w.Editor()->edgeMode(), QsciScintilla::EdgeLine);
+        QCOMPARE(w.Editor()->edgeColumn(), 80);
+        Trigger(w, "miWrap");
+        QCOMPARE(w.Editor()->wrapMode(), QsciScintilla::WrapWord);
+        QVERIFY(w.findChild<QAction*>(QStringLiteral("miWrap"))->isChecked());
+        // Saved at once.
+        QCOMPARE(TIniFile(box.Read(box.IniPath())).ReadBool(QStringLiteral("Editor"), QStringLiteral("WrapLines"), false),
+                 true);
+        Trigger(w, "miWrap");
+        QCOMPARE(w.Editor()->wrapMode(), QsciScintilla::WrapNone);
+    }
+
+    void storedViewSettings() {
+        TSandbox box;
+        box.Write(QStringLiteral("Mirvel.ini"),
+                  "[Editor]\nMarginVisible=0\nMarginColumn=100\nTheme=2\nFontHeight=-300\nFontName=No Such Font\n");
+        TfrmMain w;
+        QCOMPARE(w.Editor()->edgeMode(), QsciScintilla::EdgeNone);
+        QCOMPARE(w.Editor()->edgeColumn(), 100); // kept while hidden
+        QCOMPARE(w.FontHeight(), -72);
+        QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT),
+                 Rgb(SchemeColors(2).EditorBg));
+    }
+
+    void schemesColourTheEditor_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("light") << 0;
+        QTest::newRow("gray") << 1;
+        QTest::newRow("dark") << 2;
+    }
+    void schemesColourTheEditor() {
+        QFETCH(int, index);
+        TSandbox box;
+        TfrmMain w;
+        w.SetThemeIndex(index);
+        const TThemeColors t = SchemeColors(index);
+        QCOMPARE(w.Theme().Dark, index == 2);
+        QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT), Rgb(t.EditorBg));
+        QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::STYLE_DEFAULT), Rgb(t.EditorFg));
+        QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETBACK, 0), Rgb(t.EditorBg)); // every style follows
+        QCOMPARE(Sci(w, QsciScintillaBase::SCI_GETEDGECOLOUR), Rgb(t.MarginColor));
+        QCOMPARE(Sci(w, QsciScintillaBase::SCI_INDICGETFORE, TEditor::IndicWordFill), Rgb(t.WordHlBg));
+        QCOMPARE(Sci(w, QsciScintillaBase::SCI_INDICGETFORE, TEditor::IndicFoundText), Rgb(t.FoundLineFg));
+        w.SetThemeIndex(7); // out of range: the scheme stays
+        QCOMPARE(w.Theme().EditorBg, t.EditorBg);
+    }
+
+    void wordUnderCaretIsMarkedOnScreen() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Editor()->SetTextBytes("foo bar foo\nfoo_x foo");
+        w.Editor()->SelectRange(1, 1);
+        auto marked = [&](qsizetype pos) {
+            return w.Editor()->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, static_cast<unsigned long>(TEditor::IndicWordFill),
+                                             long(pos)) != 0;
+        };
+        QTRY_VERIFY(marked(8));
+        QVERIFY(marked(0));
+        QVERIFY(marked(18));
+        QVERIFY(!marked(12)); // foo_x is another word
+        QVERIFY(!marked(4));
+    }
+};
+
+QTEST_MAIN(TestView)
+#include "test_view.moc"
