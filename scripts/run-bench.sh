@@ -8,5 +8,7 @@ echo "== bench_codec"
 "$BUILD_DIR/bench/bench_codec" --benchmark_counters_tabular=true
 echo "== bench_document"
 "$BUILD_DIR/bench/bench_document"
+echo "== bench_search"
+"$BUILD_DIR/bench/bench_search"
 echo "== startup"
 QT_QPA_PLATFORM=xcb sh bench/startup.sh "$BUILD_DIR/mirvel"

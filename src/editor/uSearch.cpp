@@ -1,1 +1,559 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// One line matcher (plain bytes or PCRE2) does all the matching; the entry
+// points differ only in how they walk the lines: a list, or a whole text cut
+// at its line breaks in place, without copying it.
+#include "editor/uSearch.h"
+
+#ifndef PCRE2_CODE_UNIT_WIDTH
+#define PCRE2_CODE_UNIT_WIDTH 8
+#endif
+#include <pcre2.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Engine limits. The match limit counts backtracking steps per start
+// position: 5 M stops "(a+)+$" against a long run of 'a' in a few ms with JIT
+// (some 60 ms interpreted), while ordinary patterns need a few dozen steps.
+// The JIT stack is reserved, not committed, so it costs nothing until a deep
+// pattern (a group repeated per character on a long line) actually uses it.
+constexpr uint32_t RegexMatchLimit = 5'000'000;
+constexpr uint32_t RegexDepthLimit = 1'000'000;
+constexpr uint32_t RegexHeapLimitKiB = 256 * 1024;
+constexpr size_t JitStackStart = 32 * 1024;
+constexpr size_t JitStackMax = 4 * 1024 * 1024;
+
+struct TByteClasses {
+    unsigned char Lower[256]{};
+    bool Word[256]{};
+    constexpr TByteClasses() {
+        for (int c = 0; c < 256; ++c) {
+            Lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            Word[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        }
+    }
+};
+constexpr TByteClasses Bytes;
+
+struct TCodeFree {
+    void operator()(pcre2_code* p) const { pcre2_code_free(p); }
+};
+struct TMatchDataFree {
+    void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+};
+struct TMatchContextFree {
+    void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
+};
+struct TJitStackFree {
+    void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
+};
+
+QString EngineMessage(int code) {
+    PCRE2_UCHAR buffer[256];
+    const int n = pcre2_get_error_message(code, buffer, sizeof buffer);
+    if (n < 0) return QStringLiteral("error %1").arg(code);
+    return QString::fromUtf8(reinterpret_cast<const char*>(buffer), n);
+}
+
+enum class TScan { Done, Stopped, Failed };
+
+// Matches the search term against one line at a time. Prepare once per
+// search; Scan reports every hit of a line in order, never overlapping.
+class TLineMatcher {
+public:
+    // False (and errorText set) when the pattern cannot be used; an empty
+    // pattern is refused without an error.
+    bool Prepare(QByteArrayView pattern, const TSearchOptions& options, QString& errorText) {
+        if (pattern.isEmpty()) return false;
+        FRegex = options.UseRegex;
+        if (!FRegex) {
+            FNeedle = pattern.toByteArray();
+            FCaseless = !options.MatchCase;
+            FWholeWord = options.WholeWord;
+            if (FCaseless)
+                for (char& c : FNeedle)
+                    c = char(Bytes.Lower[static_cast<unsigned char>(c)]);
+            auto fold = [this](unsigned char c) -> unsigned char {
+                return FCaseless && c >= 'a' && c <= 'z' ? 0x20 : 0;
+            };
+            FFirst = static_cast<unsigned char>(FNeedle.front());
+            FLast = static_cast<unsigned char>(FNeedle.back());
+            FFirstFold = fold(FFirst);
+            FLastFold = fold(FLast);
+            return true;
+        }
+        uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+        if (!options.MatchCase) flags |= PCRE2_CASELESS;
+        int code = 0;
+        PCRE2_SIZE offset = 0;
+        FCode.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), size_t(pattern.size()), flags,
+                                  &code, &offset, nullptr));
+        if (!FCode) {
+            errorText = QString(rsRegexInvalid).arg(EngineMessage(code), QString::number(offset));
+            return false;
+        }
+        FJit = pcre2_jit_compile(FCode.get(), PCRE2_JIT_COMPLETE) == 0;
+        FMatchData.reset(pcre2_match_data_create_from_pattern(FCode.get(), nullptr));
+        FContext.reset(pcre2_match_context_create(nullptr));
+        if (!FMatchData || !FContext) {
+            errorText = EngineMessage(PCRE2_ERROR_NOMEMORY);
+            return false;
+        }
+        pcre2_set_match_limit(FContext.get(), RegexMatchLimit);
+        pcre2_set_depth_limit(FContext.get(), RegexDepthLimit);
+        pcre2_set_heap_limit(FContext.get(), RegexHeapLimitKiB);
+        if (FJit) {
+            FJitStack.reset(pcre2_jit_stack_create(JitStackStart, JitStackMax, nullptr));
+            // Without a stack of its own JIT runs on a small one on the
+            // machine stack: still safe, only shallower.
+            if (FJitStack) pcre2_jit_stack_assign(FContext.get(), nullptr, FJitStack.get());
+        }
+        FOvector = pcre2_get_ovector_pointer(FMatchData.get());
+        return true;
+    }
+
+    // onHit(position, length) with a 0-based byte position in the line;
+    // returning false ends the scan (Stopped). Failed: see FailureText.
+    template <class F> TScan Scan(const char* line, qsizetype size, F&& onHit) {
+        return FRegex ? ScanRegex(line, size, onHit) : ScanPlain(line, size, onHit);
+    }
+
+    // The message for the last Failed scan; lineNumber is 1-based.
+    QString FailureText(qint64 lineNumber) const {
+        const QString line = QString::number(lineNumber);
+        switch (FFailure) {
+        case PCRE2_ERROR_MATCHLIMIT:
+        case PCRE2_ERROR_DEPTHLIMIT:
+            return QString(rsRegexTooManySteps).arg(line);
+        case PCRE2_ERROR_JIT_STACKLIMIT:
+        case PCRE2_ERROR_HEAPLIMIT:
+        case PCRE2_ERROR_NOMEMORY:
+            return QString(rsRegexTooMuchMemory).arg(line);
+        default:
+            return QString(rsRegexFailed).arg(line, EngineMessage(FFailure));
+        }
+    }
+
+    bool IsRegex() const { return FRegex; }
+    const pcre2_code* Code() const { return FCode.get(); }
+    // Group offsets of the hit being reported (regex only), relative to the line.
+    const PCRE2_SIZE* Ovector() const { return FOvector; }
+
+private:
+    // Whether the needle is at p (its first and last bytes already matched
+    // when m >= 2). Caseless: the needle is lower-case, so the haystack byte
+    // is lowered before the comparison.
+    bool NeedleAt(const unsigned char* p) const {
+        const unsigned char* needle = reinterpret_cast<const unsigned char*>(FNeedle.constData());
+        const qsizetype m = FNeedle.size();
+        if (!FCaseless) return std::memcmp(p, needle, size_t(m)) == 0;
+        for (qsizetype k = 0; k < m; ++k)
+            if (Bytes.Lower[p[k]] != needle[k]) return false;
+        return true;
+    }
+
+    // First start >= from of the needle in s[0, size), or -1. Candidates are
+    // the positions whose first and last bytes both fit, sixteen at a time;
+    // that filter leaves few to compare in full even for a common first
+    // letter. Caseless, OR-ing 0x20 maps exactly the two forms of an ASCII
+    // letter (and no other byte) onto the lower-case one; for any other
+    // needle byte the mask is 0 and the comparison exact.
+    qsizetype FindNeedle(const unsigned char* s, qsizetype size, qsizetype from) const {
+        const qsizetype m = FNeedle.size();
+        if (size - from < m) return -1;
+        const unsigned char* p = s + from;
+        const unsigned char* const last = s + size - m; // last possible start
+#ifdef __SSE2__
+        const __m128i firstFold = _mm_set1_epi8(char(FFirstFold));
+        const __m128i firstWant = _mm_set1_epi8(char(FFirst));
+        const __m128i lastFold = _mm_set1_epi8(char(FLastFold));
+        const __m128i lastWant = _mm_set1_epi8(char(FLast));
+        while (last - p >= 15) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1));
+            unsigned mask = unsigned(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstWant),
+                                                _mm_cmpeq_epi8(_mm_or_si128(b, lastFold), lastWant))));
+            while (mask != 0) {
+                const unsigned char* c = p + __builtin_ctz(mask);
+                if (NeedleAt(c)) return c - s;
+                mask &= mask - 1;
+            }
+            p += 16;
+        }
+#endif
+        for (; p <= last; ++p)
+            if ((*p | FFirstFold) == FFirst && NeedleAt(p)) return p - s;
+        return -1;
+    }
+
+    template <class F> TScan ScanPlain(const char* line, qsizetype size, F& onHit) {
+        const unsigned char* s = reinterpret_cast<const unsigned char*>(line);
+        const qsizetype m = FNeedle.size();
+        for (qsizetype start = 0;;) {
+            const qsizetype p = FindNeedle(s, size, start);
+            if (p < 0) return TScan::Done;
+            // A rejected hit still consumes its bytes, as an accepted one would.
+            start = p + m;
+            if (FWholeWord && ((p > 0 && Bytes.Word[s[p - 1]]) || (p + m < size && Bytes.Word[s[p + m]])))
+                continue;
+            if (!onHit(p, m)) return TScan::Stopped;
+        }
+    }
+
+    template <class F> TScan ScanRegex(const char* line, qsizetype size, F& onHit) {
+        const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(line);
+        PCRE2_SIZE start = 0;
+        // A hit has at least one byte, so none can start at the line's end.
+        while (start < PCRE2_SIZE(size)) {
+            const int rc = FJit ? pcre2_jit_match(FCode.get(), subject, size_t(size), start, 0,
+                                                  FMatchData.get(), FContext.get())
+                                : pcre2_match(FCode.get(), subject, size_t(size), start, 0, FMatchData.get(),
+                                              FContext.get());
+            if (rc == PCRE2_ERROR_NOMATCH) return TScan::Done;
+            if (rc < 0) {
+                FFailure = rc;
+                return TScan::Failed;
+            }
+            const PCRE2_SIZE b = FOvector[0];
+            const PCRE2_SIZE e = FOvector[1];
+            // An empty match ends the line: "a*" must not report every gap.
+            if (e <= b) return TScan::Done;
+            if (!onHit(qsizetype(b), qsizetype(e - b))) return TScan::Stopped;
+            start = e;
+        }
+        return TScan::Done;
+    }
+
+    bool FRegex = false;
+    // Plain search
+    QByteArray FNeedle;
+    bool FCaseless = false;
+    bool FWholeWord = false;
+    unsigned char FFirst = 0, FFirstFold = 0; // first needle byte, and 0x20 if its case is ignored
+    unsigned char FLast = 0, FLastFold = 0;
+    // Regular expression
+    std::unique_ptr<pcre2_code, TCodeFree> FCode;
+    std::unique_ptr<pcre2_match_data, TMatchDataFree> FMatchData;
+    std::unique_ptr<pcre2_match_context, TMatchContextFree> FContext;
+    std::unique_ptr<pcre2_jit_stack, TJitStackFree> FJitStack;
+    PCRE2_SIZE* FOvector = nullptr;
+    bool FJit = false;
+    int FFailure = 0;
+};
+
+// First CR or LF in [p, end), or end.
+const char* FindLineBreak(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask != 0) return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+// Calls f(lineStart, lineLength) for each line of text from the line that
+// begins at offset start, until f returns false. Breaks are CR LF, CR and LF,
+// one break each; a final break is followed by a final empty line.
+template <class F> void ForEachLine(QByteArrayView text, qsizetype start, F&& f) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin + start;
+    for (;;) {
+        const char* e = FindLineBreak(p, end);
+        if (!f(qsizetype(p - begin), qsizetype(e - p))) return;
+        if (e == end) return;
+        p = e + (*e == '\r' && e + 1 < end && e[1] == '\n' ? 2 : 1);
+    }
+}
+
+// Number of line breaks in text[0, upTo): the 0-based index of the line that
+// starts at upTo. Only needed for error messages.
+qint64 LineIndexAt(QByteArrayView text, qsizetype upTo) {
+    qint64 count = 0;
+    ForEachLine(text.first(upTo), 0, [&](qsizetype, qsizetype) {
+        ++count;
+        return true;
+    });
+    return count - 1;
+}
+
+// Start of the line that holds offset from. An offset on the LF of a CR LF
+// pair is moved past it first (nothing can start inside a break).
+qsizetype LineStartFor(QByteArrayView text, qsizetype& from) {
+    const char* const d = text.data();
+    if (from > 0 && from < text.size() && d[from - 1] == '\r' && d[from] == '\n') ++from;
+    qsizetype s = from;
+    while (s > 0 && d[s - 1] != '\n' && d[s - 1] != '\r')
+        --s;
+    return s;
+}
+
+// Walks the hits of text that start at or after from, by the rules of
+// FindAllMatchesInText: every line is matched whole, from its start.
+// onHit(lineStart, absoluteStart, length) returns false to stop. False on an
+// engine failure (errorText set).
+template <class F>
+bool ScanTextFrom(TLineMatcher& matcher, QByteArrayView text, qsizetype from, QString& errorText, F&& onHit) {
+    const qsizetype first = LineStartFor(text, from);
+    bool failed = false;
+    qint64 index = 0;
+    ForEachLine(text, first, [&](qsizetype b, qsizetype len) {
+        const TScan r = matcher.Scan(text.data() + b, len, [&](qsizetype pos, qsizetype l) {
+            return b + pos < from || onHit(b, b + pos, l);
+        });
+        if (r == TScan::Failed) {
+            errorText = matcher.FailureText(LineIndexAt(text, first) + index + 1);
+            failed = true;
+        }
+        ++index;
+        return r == TScan::Done;
+    });
+    return !failed;
+}
+
+// A replacement with $n, ${n}, $name, ${name} and $$ (the forms pcre2_substitute
+// knows), parsed once and checked against the pattern's groups, then expanded
+// per hit straight from the match offsets.
+class TReplacementTemplate {
+public:
+    bool Parse(QByteArrayView replacement, const TLineMatcher& matcher, QString& errorText) {
+        if (!matcher.IsRegex()) {
+            FPieces.push_back({-1, 0, replacement.size()});
+            FLiteral = replacement.toByteArray();
+            return true;
+        }
+        uint32_t groups = 0;
+        pcre2_pattern_info(matcher.Code(), PCRE2_INFO_CAPTURECOUNT, &groups);
+        const char* r = replacement.data();
+        const qsizetype n = replacement.size();
+        for (qsizetype i = 0; i < n;) {
+            const qsizetype dollar = qsizetype(std::find(r + i, r + n, '$') - r);
+            AddLiteral(r + i, dollar - i);
+            if (dollar == n) break;
+            qsizetype j = dollar + 1;
+            if (j < n && r[j] == '$') {
+                AddLiteral(r + j, 1);
+                i = j + 1;
+                continue;
+            }
+            const bool braced = j < n && r[j] == '{';
+            if (braced) ++j;
+            // A number is digits only ("$1a" is group 1 and an "a"); a name
+            // is word bytes.
+            const qsizetype nameStart = j;
+            const bool number = j < n && r[j] >= '0' && r[j] <= '9';
+            while (j < n &&
+                   (number ? r[j] >= '0' && r[j] <= '9' : Bytes.Word[static_cast<unsigned char>(r[j])]))
+                ++j;
+            const QByteArray ref(r + nameStart, j - nameStart);
+            if (ref.isEmpty() || (braced && (j >= n || r[j] != '}'))) {
+                errorText = QString(rsReplaceBadDollar).arg(dollar + 1);
+                return false;
+            }
+            if (braced) ++j;
+            int group = -1;
+            if (number) {
+                bool ok = false;
+                const uint value = ref.toUInt(&ok);
+                if (ok && value <= groups) group = int(value);
+            } else {
+                group = pcre2_substring_number_from_name(matcher.Code(),
+                                                         reinterpret_cast<PCRE2_SPTR>(ref.constData()));
+            }
+            if (group < 0) {
+                errorText = QString(rsReplaceNoSuchGroup).arg(QString::fromUtf8(ref));
+                return false;
+            }
+            FPieces.push_back({group, 0, 0});
+            i = j;
+        }
+        return true;
+    }
+
+    // Appends the replacement for the hit whose groups the matcher holds.
+    void Append(QByteArray& out, const char* line, const TLineMatcher& matcher) const {
+        for (const TPiece& piece : FPieces) {
+            if (piece.Group < 0) {
+                out.append(FLiteral.constData() + piece.Start, piece.Length);
+            } else {
+                const PCRE2_SIZE* ov = matcher.Ovector();
+                const PCRE2_SIZE b = ov[2 * piece.Group];
+                const PCRE2_SIZE e = ov[2 * piece.Group + 1];
+                // A group that took no part in the match inserts nothing.
+                if (b != PCRE2_UNSET && e > b) out.append(line + b, qsizetype(e - b));
+            }
+        }
+    }
+
+    // The length of every expansion when it does not depend on the match.
+    qsizetype FixedLength() const {
+        for (const TPiece& piece : FPieces)
+            if (piece.Group >= 0) return -1;
+        return FLiteral.size();
+    }
+
+private:
+    struct TPiece {
+        int Group; // -1: FLiteral[Start, Start + Length)
+        qsizetype Start;
+        qsizetype Length;
+    };
+
+    void AddLiteral(const char* p, qsizetype n) {
+        if (n == 0) return;
+        if (!FPieces.empty() && FPieces.back().Group < 0) {
+            FPieces.back().Length += n;
+        } else {
+            FPieces.push_back({-1, FLiteral.size(), n});
+        }
+        FLiteral.append(p, n);
+    }
+
+    std::vector<TPiece> FPieces;
+    QByteArray FLiteral;
+};
+
+} // namespace
+
+TSearchMatchArray FindAllMatches(const QList<QByteArray>& lines, QByteArrayView pattern,
+                                 const TSearchOptions& options, QString& errorText) {
+    errorText.clear();
+    TSearchMatchArray result;
+    TLineMatcher matcher;
+    if (!matcher.Prepare(pattern, options, errorText)) return result;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TScan r =
+            matcher.Scan(lines[i].constData(), lines[i].size(), [&](qsizetype pos, qsizetype len) {
+                result.append({qint32(i), qint32(pos + 1), qint32(len)});
+                return true;
+            });
+        if (r == TScan::Failed) {
+            errorText = matcher.FailureText(i + 1);
+            return {};
+        }
+    }
+    return result;
+}
+
+TSearchMatchArray FindAllMatchesInText(QByteArrayView text, QByteArrayView pattern,
+                                       const TSearchOptions& options, QString& errorText, qint32 firstLine) {
+    errorText.clear();
+    TSearchMatchArray result;
+    TLineMatcher matcher;
+    if (!matcher.Prepare(pattern, options, errorText)) return result;
+    qint32 line = firstLine;
+    bool failed = false;
+    ForEachLine(text, 0, [&](qsizetype b, qsizetype len) {
+        const TScan r = matcher.Scan(text.data() + b, len, [&](qsizetype pos, qsizetype l) {
+            result.append({line, qint32(pos + 1), qint32(l)});
+            return true;
+        });
+        if (r == TScan::Failed) {
+            errorText = matcher.FailureText(qint64(line) + 1);
+            failed = true;
+            return false;
+        }
+        ++line;
+        return true;
+    });
+    if (failed) return {};
+    return result;
+}
+
+TTextHit FindNextInText(QByteArrayView text, qsizetype from, QByteArrayView pattern,
+                        const TSearchOptions& options, QString& errorText) {
+    errorText.clear();
+    TTextHit hit;
+    TLineMatcher matcher;
+    if (!matcher.Prepare(pattern, options, errorText)) return hit;
+    if (from >= text.size()) return hit; // a hit has at least one byte
+    const bool ok = ScanTextFrom(matcher, text, std::max<qsizetype>(from, 0), errorText,
+                                 [&](qsizetype, qsizetype start, qsizetype len) {
+                                     hit = {start, len};
+                                     return false;
+                                 });
+    return ok ? hit : TTextHit{};
+}
+
+TReplacement ReplaceOneInText(QByteArrayView text, TTextHit hit, QByteArrayView pattern,
+                              QByteArrayView replacement, const TSearchOptions& options, QString& errorText) {
+    errorText.clear();
+    TReplacement result;
+    if (hit.Start < 0 || hit.Length < 1 || hit.Start > text.size() - hit.Length) return result;
+    TLineMatcher matcher;
+    if (!matcher.Prepare(pattern, options, errorText)) return result;
+    TReplacementTemplate expansion;
+    if (!expansion.Parse(replacement, matcher, errorText)) return result;
+    result.Start = hit.Start;
+    result.End = hit.Start + hit.Length;
+    if (!matcher.IsRegex()) {
+        result.Text = replacement.toByteArray();
+        result.Count = 1;
+        return result;
+    }
+    // Match the hit's line again, the way the search did, for its groups.
+    ScanTextFrom(matcher, text, hit.Start, errorText,
+                 [&](qsizetype lineStart, qsizetype start, qsizetype len) {
+                     if (start == hit.Start && len == hit.Length) {
+                         expansion.Append(result.Text, text.data() + lineStart, matcher);
+                         result.Count = 1;
+                     }
+                     return false;
+                 });
+    if (result.Count == 0) return TReplacement{};
+    return result;
+}
+
+TReplacement ReplaceAllInText(QByteArrayView text, QByteArrayView pattern, QByteArrayView replacement,
+                              const TSearchOptions& options, QString& errorText) {
+    errorText.clear();
+    TReplacement result;
+    TLineMatcher matcher;
+    if (!matcher.Prepare(pattern, options, errorText)) return result;
+    TReplacementTemplate expansion;
+    if (!expansion.Parse(replacement, matcher, errorText)) return result;
+    const qsizetype fixedLength = expansion.FixedLength();
+    const char* const d = text.data();
+    QByteArray& out = result.Text;
+    qsizetype copied = -1; // end of the last hit; -1 before the first
+    qint64 count = 0;
+    const bool ok =
+        ScanTextFrom(matcher, text, 0, errorText, [&](qsizetype lineStart, qsizetype start, qsizetype len) {
+            if (copied < 0) {
+                // Enough for the rest of the text when replacements do not grow
+                // it; otherwise the array grows geometrically from there.
+                qsizetype estimate = text.size() - start;
+                if (fixedLength > len) estimate += estimate / 8;
+                out.reserve(estimate);
+                result.Start = start;
+            } else {
+                out.append(d + copied, start - copied);
+            }
+            expansion.Append(out, d + lineStart, matcher);
+            copied = start + len;
+            ++count;
+            return true;
+        });
+    if (!ok || count == 0) return TReplacement{};
+    result.End = copied;
+    result.Count = int(std::min<qint64>(count, INT_MAX));
+    if (out.capacity() - out.size() > out.size() / 4 + 65536) out.squeeze();
+    return result;
+}

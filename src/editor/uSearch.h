@@ -8,6 +8,22 @@
 #include <QList>
 #include <QString>
 
+#include "i18n/uResStr.h"
+
+// The user-visible texts of this module. Line numbers and positions in them
+// count from 1; rsRegexFailed adds the engine's own message.
+RESSTR(rsRegexInvalid, "usearch.rsregexinvalid", "Invalid regular expression: %1 (at position %2).");
+RESSTR(rsRegexTooManySteps, "usearch.rsregextoomanysteps",
+       "The regular expression needs too many steps on line %1; the search was stopped.");
+RESSTR(rsRegexTooMuchMemory, "usearch.rsregextoomuchmemory",
+       "The regular expression needs too much memory on line %1; the search was stopped.");
+RESSTR(rsRegexFailed, "usearch.rsregexfailed", "The regular expression failed on line %1: %2");
+RESSTR(rsReplaceNoSuchGroup, "usearch.rsreplacenosuchgroup",
+       "The replacement refers to group %1, which the regular expression does not have.");
+RESSTR(rsReplaceBadDollar, "usearch.rsreplacebaddollar",
+       "The replacement has a $ at position %1 without a group number or name after it; "
+       "write $$ for a dollar sign.");
+
 struct TSearchMatch {
     qint32 Line; // 0-based index of the line
     qint32 Col;  // 1-based byte column of the hit's first byte
