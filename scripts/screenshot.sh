@@ -4,6 +4,7 @@
 # with a short sample file and saves a PNG of its window.
 #
 #   scripts/screenshot.sh [path/to/mirvel] [output.png]
+#   SCHEME=2 SEARCH=the scripts/screenshot.sh ...   (Dark scheme, search pane open)
 #
 # Defaults: build/mirvel (or $MIRVEL_BIN) and docs/screenshot.png. No window
 # manager runs, so the picture is the window without a frame.
@@ -80,6 +81,11 @@ XDG_CONFIG_HOME="$tmp/home/.config"
 XDG_RUNTIME_DIR="$tmp/run"
 export HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR
 cp "$BIN" "$tmp/app/mirvel"
+# SCHEME=0|1|2 picks the colour scheme (Light, Gray, Dark) through the
+# settings file beside the copy.
+if [ -n "${SCHEME:-}" ]; then
+    printf '[Editor]\nTheme=%s\n' "$SCHEME" >"$tmp/app/Mirvel.ini"
+fi
 
 sample="$demo/notes.txt"
 cat >"$sample" <<'TEXT'
@@ -111,6 +117,18 @@ fi
 xdotool windowmove --sync "$wid" 0 0 >/dev/null 2>&1 || true
 xdotool windowsize --sync "$wid" "$WIDTH" "$HEIGHT" >/dev/null 2>&1 || true
 xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
+# SEARCH=term opens the search pane and searches for it.
+if [ -n "${SEARCH:-}" ]; then
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+f
+    sleep 0.2
+    xdotool type --delay 20 "$SEARCH"
+    xdotool key Return
+    # Click the second entry of the list (the window sits at 0,0 with the
+    # pane's list at its lower right), so the marked line shows too.
+    sleep 0.3
+    xdotool mousemove --sync $((WIDTH - 120)) 345 click 1 >/dev/null 2>&1 || true
+fi
 # Let the program repaint at its new size before the picture is taken.
 sleep 1
 
