@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -73,6 +74,40 @@ int MeasureOpen(const QString& file, const char* label) {
     return 0;
 }
 
+// The search pane on the loaded 100 MB text: RunSearch with the list and the
+// highlight, then replace all, one undo step, byte for byte.
+int MeasureSearch(const QString& file) {
+    QTemporaryDir dir;
+    SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")), dir.filePath(QStringLiteral("u.ini")));
+    SetCommandLine({QStringLiteral("mirvel")});
+    TfrmMain w;
+    w.show();
+    w.OpenFile(file);
+    w.grab();
+    const QByteArray before = w.Editor()->TextView().toByteArray();
+    w.ShowSearchPanel();
+    w.findChild<QLineEdit*>(QStringLiteral("edSearch"))->setText(QStringLiteral("alpha"));
+    w.findChild<QLineEdit*>(QStringLiteral("edReplace"))->setText(QStringLiteral("omega"));
+    QElapsedTimer t;
+    t.start();
+    w.RunSearch();
+    w.grab(); // the list's first rows and the highlight on screen
+    const double search = Seconds(t);
+    const qsizetype hits = w.Matches().size();
+    t.restart();
+    w.btnReplaceAllClick();
+    w.grab();
+    const double replace = Seconds(t);
+    t.restart();
+    w.Editor()->undo();
+    const double undo = Seconds(t);
+    const bool same = w.Editor()->TextView() == QByteArrayView(before);
+    std::printf("search pane, 'alpha' in %.0f MB: RunSearch with list and highlight %.3f s (%lld hits); "
+                "replace all %.3f s (includes the new search); undo %.3f s, text restored byte for byte: %s\n",
+                before.size() / 1e6, search, static_cast<long long>(hits), replace, undo, same ? "yes" : "NO");
+    return same ? 0 : 1;
+}
+
 int MeasureEmptyStart() {
     QTemporaryDir dir;
     SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")), dir.filePath(QStringLiteral("u.ini")));
@@ -96,6 +131,7 @@ int main(int argc, char** argv) {
     if (args.size() >= 4 && args[1] == QLatin1String("open"))
         return MeasureOpen(args[2], args[3].toUtf8().constData());
     if (args.size() >= 2 && args[1] == QLatin1String("empty")) return MeasureEmptyStart();
+    if (args.size() >= 3 && args[1] == QLatin1String("search")) return MeasureSearch(args[2]);
 
     bool given = false;
     const qint64 arg = args.size() > 1 ? args[1].toLongLong(&given) : 0;
@@ -122,6 +158,7 @@ int main(int argc, char** argv) {
             if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return 1;
         }
         if (run({QStringLiteral("open"), file, QLatin1String(c.Label)}) != 0) return 1;
+        if (!c.NonAscii && run({QStringLiteral("search"), file}) != 0) return 1;
         QFile::remove(file);
     }
     return 0;
