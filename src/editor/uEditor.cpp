@@ -282,10 +282,9 @@ QByteArrayView TEditor::LinesView(int first, int last) const {
 }
 
 void TEditor::ReplaceRange(qsizetype start, qsizetype end, QByteArrayView text) {
-    SendScintilla(SCI_BEGINUNDOACTION);
+    TUndoGroup group(this);
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(end));
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data());
-    SendScintilla(SCI_ENDUNDOACTION);
 }
 
 void TEditor::DefineIndicator(int indicator, int style, const QColor& color, int alpha, int outlineAlpha,
@@ -309,3 +308,6 @@ void TEditor::FillIndicator(int indicator, qsizetype from, qsizetype length) {
     SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
     SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), static_cast<long>(length));
 }
+
+TUndoGroup::TUndoGroup(TEditor* editor) : FEditor(editor) { FEditor->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION); }
+TUndoGroup::~TUndoGroup() { FEditor->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION); }

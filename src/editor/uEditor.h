@@ -11,6 +11,19 @@
 #include <QStringList>
 
 class QMimeData;
+class TEditor;
+
+// Everything between construction and destruction is one undo step.
+class TUndoGroup {
+public:
+    explicit TUndoGroup(TEditor* editor);
+    ~TUndoGroup();
+    TUndoGroup(const TUndoGroup&) = delete;
+    TUndoGroup& operator=(const TUndoGroup&) = delete;
+
+private:
+    TEditor* FEditor;
+};
 
 // The local files of a drop, in drop order.
 QStringList DroppedLocalFiles(const QMimeData* mime);

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Markdown highlighter's scanner: line-start rules, inline rules, and one
+// bit of state across lines (inside a fenced code block or not).
+#pragma once
+
+#include <QByteArrayView>
+
+enum TMarkdownTokenKind {
+    mtText, mtHeading, mtBold, mtItalic, mtCode, mtQuote, mtListMarker, mtLink, mtRule, mtSpace, mtEol
+};
+
+class TMarkdownScanner {
+public:
+    // 0 = normal, 1 = inside a fenced code block.
+    int Range() const { return FRange; }
+    void SetRange(int range) { FRange = range; }
+    void ResetRange() { FRange = 0; }
+
+    void SetLine(QByteArrayView line);
+    void Next();
+    bool AtEol() const { return FKind == mtEol; }
+    TMarkdownTokenKind TokenKind() const { return FKind; }
+    int TokenStart() const { return FStart; }
+    int TokenLength() const { return FRun - FStart; }
+
+private:
+    QByteArrayView FLine;
+    int FRun = 0;
+    int FStart = 0;
+    int FRange = 0;
+    TMarkdownTokenKind FKind = mtEol;
+};
