@@ -29,4 +29,13 @@ private:
     int FStart = 0;
     int FRange = 0;
     TMarkdownTokenKind FKind = mtEol;
+    // The last ']' and ')' found on this line (or the line's length: none
+    // left). Link tests ask from ever later positions, so a found byte stays
+    // the answer until the asking position passes it; that keeps a line full
+    // of '[' linear.
+    int FBracketAt = -1;
+    int FParenAt = -1;
+
+    int LineStartToken(const char* p, int n);
+    int InlineToken(const char* p, int n, int i);
 };
