@@ -73,18 +73,18 @@ const TSentences FrenchSentences = {
 };
 
 const TSentences LatinSentences = {
-    "Lorem ipsum dolor sit amet, consetetur sadipscing elitr, sed diam nonumy eirmod tempor invidunt ut labore et "
-    "dolore magna aliquyam erat.",
+    "Lorem ipsum dolor sit amet, consetetur sadipscing elitr, sed diam nonumy eirmod tempor invidunt ut "
+    "labore et dolore magna aliquyam erat.",
     "At vero eos et accusam et justo duo dolores et ea rebum.",
     "Stet clita kasd gubergren, no sea takimata sanctus est Lorem ipsum dolor sit amet.",
     "Duis autem vel eum iriure dolor in hendrerit in vulputate velit esse molestie consequat.",
-    "Nam liber tempor cum soluta nobis eleifend option congue nihil imperdiet doming id quod mazim placerat facer "
-    "possim assum.",
-    "Ut wisi enim ad minim veniam, quis nostrud exerci tation ullamcorper suscipit lobortis nisl ut aliquip ex ea "
-    "commodo consequat.",
+    "Nam liber tempor cum soluta nobis eleifend option congue nihil imperdiet doming id quod mazim "
+    "placerat facer possim assum.",
+    "Ut wisi enim ad minim veniam, quis nostrud exerci tation ullamcorper suscipit lobortis nisl ut "
+    "aliquip ex ea commodo consequat.",
     "Sed diam nonumy eirmod tempor invidunt ut labore et dolore magna aliquyam.",
-    "Temporibus autem quibusdam et aut officiis debitis aut rerum necessitatibus saepe eveniet ut et voluptates "
-    "repudiandae sint.",
+    "Temporibus autem quibusdam et aut officiis debitis aut rerum necessitatibus saepe eveniet ut et "
+    "voluptates repudiandae sint.",
 };
 
 } // namespace
@@ -133,7 +133,8 @@ const TSentences& SentenceTable(TPlaceholderKind kind, const QString& languageCo
     return EnglishSentences;
 }
 
-QByteArray BuildPlaceholderText(TPlaceholderKind kind, int paragraphs, int sentences, const QString& languageCode) {
+QByteArray BuildPlaceholderText(TPlaceholderKind kind, int paragraphs, int sentences,
+                                const QString& languageCode) {
     paragraphs = std::clamp(paragraphs, 1, MaxParagraphs);
     sentences = std::clamp(sentences, 1, MaxSentences);
     const TSentences& table = SentenceTable(kind, languageCode);
