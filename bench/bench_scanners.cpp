@@ -28,9 +28,9 @@ struct TRandom {
     }
 };
 
-const char* const Words[] = {"alpha", "beta",  "gamma", "delta", "editor", "window", "value", "number",
-                             "line",  "text",  "file",  "search", "result", "note",  "data",  "the",
-                             "a",     "of",    "and",   "to",    "in",     "is",     "with",  "for"};
+const char* const Words[] = {"alpha", "beta", "gamma", "delta",  "editor", "window", "value", "number",
+                             "line",  "text", "file",  "search", "result", "note",   "data",  "the",
+                             "a",     "of",   "and",   "to",     "in",     "is",     "with",  "for"};
 constexpr unsigned WordCount = sizeof Words / sizeof *Words;
 
 void AddWords(QByteArray& out, TRandom& r, unsigned count) {
@@ -101,7 +101,8 @@ QByteArray MakeMarkdown(qint64 bytes) {
         AddWords(out, r, 8);
         out += "\n\n";
         if (section % 3 == 0) {
-            out += "```cpp\nint main() {\n    // # not a heading, - not a list\n    return value * 2;\n}\n```\n\n";
+            out += "```cpp\nint main() {\n    // # not a heading, - not a list\n    return value * "
+                   "2;\n}\n```\n\n";
         }
         if (section % 5 == 0) out += "---\n\n";
     }
@@ -154,7 +155,8 @@ int main(int argc, char** argv) {
             tokens = 0;
             TJSONScanner s;
             for (QByteArrayView line : lines)
-                for (s.SetLine(line); !s.AtEol(); s.Next()) ++tokens;
+                for (s.SetLine(line); !s.AtEol(); s.Next())
+                    ++tokens;
         });
         Report("JSON", json.size(), lines.size(), tokens, t);
     }
@@ -168,7 +170,8 @@ int main(int argc, char** argv) {
             inFence = 0;
             TMarkdownScanner s;
             for (QByteArrayView line : lines) {
-                for (s.SetLine(line); !s.AtEol(); s.Next()) ++tokens;
+                for (s.SetLine(line); !s.AtEol(); s.Next())
+                    ++tokens;
                 inFence += s.Range();
             }
         });

@@ -12,16 +12,15 @@
 #include <cstring>
 #include <memory>
 
-#define FUZZ_CHECK(cond)                                                                     \
-    do {                                                                                     \
-        if (!(cond)) {                                                                       \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);  \
-            std::abort();                                                                    \
-        }                                                                                    \
+#define FUZZ_CHECK(cond)                                                                                     \
+    do {                                                                                                     \
+        if (!(cond)) {                                                                                       \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                    \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)
 
-template <typename F>
-void ForEachLine(const uint8_t* data, size_t size, F&& f) {
+template <typename F> void ForEachLine(const uint8_t* data, size_t size, F&& f) {
     const char* text = reinterpret_cast<const char*>(data);
     size_t pos = 0;
     for (;;) {
@@ -39,8 +38,7 @@ void ForEachLine(const uint8_t* data, size_t size, F&& f) {
 // Walks every token of the line: each is non-empty, starts where the one
 // before ended, stays inside the line, and end of line comes at its end
 // after at most one call per byte.
-template <typename TScanner>
-void CheckTokens(TScanner& s, QByteArrayView line) {
+template <typename TScanner> void CheckTokens(TScanner& s, QByteArrayView line) {
     const qsizetype n = line.size();
     s.SetLine(line);
     qsizetype expect = 0;

@@ -19,8 +19,8 @@ void Check(QByteArrayView line) {
     FUZZ_CHECK(command.Sentences >= 1 && command.Sentences <= 99);
     FUZZ_CHECK(line.contains('='));
     if (command.Paragraphs * command.Sentences <= 64) {
-        const QByteArray text = BuildPlaceholderText(command.Kind, command.Paragraphs, command.Sentences,
-                                                     QStringLiteral("en"));
+        const QByteArray text =
+            BuildPlaceholderText(command.Kind, command.Paragraphs, command.Sentences, QStringLiteral("en"));
         FUZZ_CHECK(text.count("\r\n\r\n") == command.Paragraphs - 1);
     }
 }

@@ -19,27 +19,39 @@ enum : unsigned char { bcOther, bcSpace, bcQuote, bcSymbol, bcNumber, bcWord };
 struct TByteClasses {
     unsigned char Of[256];
     constexpr TByteClasses() : Of{} {
-        for (int c = 1; c <= 32; ++c) Of[c] = bcSpace; // 0 is not a blank: it shows as text
+        for (int c = 1; c <= 32; ++c)
+            Of[c] = bcSpace; // 0 is not a blank: it shows as text
         Of[int('"')] = bcQuote;
-        for (char c : {',', ':', '[', ']', '{', '}'}) Of[int(c)] = bcSymbol;
+        for (char c : {',', ':', '[', ']', '{', '}'})
+            Of[int(c)] = bcSymbol;
         Of[int('-')] = bcNumber;
-        for (int c = '0'; c <= '9'; ++c) Of[c] = bcNumber;
-        for (int c = 'A'; c <= 'Z'; ++c) Of[c] = bcWord;
-        for (int c = 'a'; c <= 'z'; ++c) Of[c] = bcWord;
+        for (int c = '0'; c <= '9'; ++c)
+            Of[c] = bcNumber;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            Of[c] = bcWord;
+        for (int c = 'a'; c <= 'z'; ++c)
+            Of[c] = bcWord;
         Of[int('_')] = bcWord;
     }
 };
 constexpr TByteClasses Classes;
 
-inline unsigned char ClassOf(char c) { return Classes.Of[static_cast<unsigned char>(c)]; }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline unsigned char ClassOf(char c) {
+    return Classes.Of[static_cast<unsigned char>(c)];
+}
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // true, false and null, spelt exactly so.
 bool IsLiteral(const char* w, int len) {
     switch (len) {
-    case 4: return std::memcmp(w, "true", 4) == 0 || std::memcmp(w, "null", 4) == 0;
-    case 5: return std::memcmp(w, "false", 5) == 0;
-    default: return false;
+    case 4:
+        return std::memcmp(w, "true", 4) == 0 || std::memcmp(w, "null", 4) == 0;
+    case 5:
+        return std::memcmp(w, "false", 5) == 0;
+    default:
+        return false;
     }
 }
 
@@ -64,7 +76,8 @@ void TJSONScanner::Next() {
     switch (ClassOf(p[i])) {
     case bcSpace:
         ++i;
-        while (i < n && ClassOf(p[i]) == bcSpace) ++i;
+        while (i < n && ClassOf(p[i]) == bcSpace)
+            ++i;
         FKind = jtSpace;
         break;
     case bcQuote: {
@@ -79,7 +92,8 @@ void TJSONScanner::Next() {
             i += (c == '\\' && i + 1 < n) ? 2 : 1;
         }
         int k = i;
-        while (k < n && ClassOf(p[k]) == bcSpace) ++k;
+        while (k < n && ClassOf(p[k]) == bcSpace)
+            ++k;
         FKind = (k < n && p[k] == ':') ? jtKey : jtString;
         break;
     }
@@ -89,21 +103,25 @@ void TJSONScanner::Next() {
         break;
     case bcNumber:
         if (p[i] == '-') ++i;
-        while (i < n && IsDigit(p[i])) ++i;
+        while (i < n && IsDigit(p[i]))
+            ++i;
         if (i < n && p[i] == '.') {
             ++i;
-            while (i < n && IsDigit(p[i])) ++i;
+            while (i < n && IsDigit(p[i]))
+                ++i;
         }
         if (i < n && (p[i] == 'e' || p[i] == 'E')) {
             ++i;
             if (i < n && (p[i] == '+' || p[i] == '-')) ++i;
-            while (i < n && IsDigit(p[i])) ++i;
+            while (i < n && IsDigit(p[i]))
+                ++i;
         }
         FKind = jtNumber;
         break;
     case bcWord: {
         ++i;
-        while (i < n && ClassOf(p[i]) == bcWord) ++i;
+        while (i < n && ClassOf(p[i]) == bcWord)
+            ++i;
         FKind = IsLiteral(p + FStart, i - FStart) ? jtLiteral : jtText;
         break;
     }

@@ -17,16 +17,22 @@ namespace {
 struct TTextStops {
     bool Of[256];
     constexpr TTextStops() : Of{} {
-        for (char c : {' ', '\t', '*', '[', '`'}) Of[static_cast<unsigned char>(c)] = true;
+        for (char c : {' ', '\t', '*', '[', '`'})
+            Of[static_cast<unsigned char>(c)] = true;
     }
 };
 constexpr TTextStops TextStops;
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int SkipSpaces(const char* p, int n, int i) {
-    while (i < n && p[i] == ' ') ++i;
+    while (i < n && p[i] == ' ')
+        ++i;
     return i;
 }
 
@@ -73,7 +79,8 @@ int ListMarkerEnd(const char* p, int n) {
     if (i >= n) return 0;
     if (p[i] == '*' || p[i] == '+' || p[i] == '-') return (i + 1 < n && IsBlank(p[i + 1])) ? i + 1 : 0;
     if (!IsDigit(p[i])) return 0;
-    while (i < n && IsDigit(p[i])) ++i;
+    while (i < n && IsDigit(p[i]))
+        ++i;
     if (i + 1 < n && (p[i] == '.' || p[i] == ')') && IsBlank(p[i + 1])) return i + 1;
     return 0;
 }
@@ -113,7 +120,8 @@ int TMarkdownScanner::LineStartToken(const char* p, int n) {
         return n;
     }
     int i = 0;
-    while (i < 3 && i < n && p[i] == ' ') ++i;
+    while (i < 3 && i < n && p[i] == ' ')
+        ++i;
     if (i < n && p[i] == '#') {
         FKind = mtHeading;
         return n;
@@ -140,7 +148,8 @@ int TMarkdownScanner::InlineToken(const char* p, int n, int i) {
     case ' ':
     case '\t':
         ++i;
-        while (i < n && IsBlank(p[i])) ++i;
+        while (i < n && IsBlank(p[i]))
+            ++i;
         FKind = mtSpace;
         return i;
     case '*':
@@ -172,7 +181,8 @@ int TMarkdownScanner::InlineToken(const char* p, int n, int i) {
     }
     default:
         ++i;
-        while (i < n && !TextStops.Of[static_cast<unsigned char>(p[i])]) ++i;
+        while (i < n && !TextStops.Of[static_cast<unsigned char>(p[i])])
+            ++i;
         FKind = mtText;
         return i;
     }

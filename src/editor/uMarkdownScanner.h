@@ -6,7 +6,17 @@
 #include <QByteArrayView>
 
 enum TMarkdownTokenKind {
-    mtText, mtHeading, mtBold, mtItalic, mtCode, mtQuote, mtListMarker, mtLink, mtRule, mtSpace, mtEol
+    mtText,
+    mtHeading,
+    mtBold,
+    mtItalic,
+    mtCode,
+    mtQuote,
+    mtListMarker,
+    mtLink,
+    mtRule,
+    mtSpace,
+    mtEol
 };
 
 class TMarkdownScanner {

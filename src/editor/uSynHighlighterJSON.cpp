@@ -10,24 +10,25 @@ namespace {
 
 // In the order of TJSONTokenKind, which is also the style number.
 constexpr TAttribute Attributes[] = {
-    {"Key", "Key", 0x800000, true, false, false},
-    {"String", "String", 0x808000, false, false, false},
-    {"Number", "Number", 0xFF0000, false, false, false},
-    {"Literal", "Keyword", 0x000080, true, false, false},
-    {"Symbol", "Symbol", -1, false, false, false},
-    {"Space", "Space", -1, false, false, false},
+    {"Key", "Key", 0x800000, true, false, false},        {"String", "String", 0x808000, false, false, false},
+    {"Number", "Number", 0xFF0000, false, false, false}, {"Literal", "Keyword", 0x000080, true, false, false},
+    {"Symbol", "Symbol", -1, false, false, false},       {"Space", "Space", -1, false, false, false},
     {"Text", "Text", -1, false, false, false},
 };
 constexpr int Count = int(sizeof Attributes / sizeof *Attributes);
 static_assert(Count == jtEol);
 
-const TAttribute* AttributeOf(int style) { return style >= 0 && style < Count ? &Attributes[style] : nullptr; }
+const TAttribute* AttributeOf(int style) {
+    return style >= 0 && style < Count ? &Attributes[style] : nullptr;
+}
 
 } // namespace
 
 TSynJSONSyn::TSynJSONSyn(QObject* parent) : TSynCustomHighlighter(parent) {}
 
-const char* TSynJSONSyn::language() const { return "JSON"; }
+const char* TSynJSONSyn::language() const {
+    return "JSON";
+}
 
 QString TSynJSONSyn::description(int style) const {
     const TAttribute* a = AttributeOf(style);
@@ -54,7 +55,9 @@ bool TSynJSONSyn::HasForeground(int style) const {
     return a && a->Color >= 0;
 }
 
-int TSynJSONSyn::StyleCount() const { return Count; }
+int TSynJSONSyn::StyleCount() const {
+    return Count;
+}
 
 // JSON needs no state between lines: restyle just the lines asked for.
 void TSynJSONSyn::styleText(int start, int end) {

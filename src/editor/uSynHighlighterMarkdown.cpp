@@ -24,13 +24,17 @@ constexpr TAttribute Attributes[] = {
 constexpr int Count = int(sizeof Attributes / sizeof *Attributes);
 static_assert(Count == mtEol);
 
-const TAttribute* AttributeOf(int style) { return style >= 0 && style < Count ? &Attributes[style] : nullptr; }
+const TAttribute* AttributeOf(int style) {
+    return style >= 0 && style < Count ? &Attributes[style] : nullptr;
+}
 
 } // namespace
 
 TSynMarkdownSyn::TSynMarkdownSyn(QObject* parent) : TSynCustomHighlighter(parent) {}
 
-const char* TSynMarkdownSyn::language() const { return "Markdown"; }
+const char* TSynMarkdownSyn::language() const {
+    return "Markdown";
+}
 
 QString TSynMarkdownSyn::description(int style) const {
     const TAttribute* a = AttributeOf(style);
@@ -57,7 +61,9 @@ bool TSynMarkdownSyn::HasForeground(int style) const {
     return a && a->Color >= 0;
 }
 
-int TSynMarkdownSyn::StyleCount() const { return Count; }
+int TSynMarkdownSyn::StyleCount() const {
+    return Count;
+}
 
 // Styles the lines from start's through end's. A line begins with the range
 // stored at the end of the line above. When the last line's end range comes
@@ -73,7 +79,8 @@ void TSynMarkdownSyn::styleText(int start, int end) {
     const long first = LineOf(ed, start);
     const long last = LineOf(ed, end);
     TMarkdownScanner scanner;
-    if (first > 0) scanner.SetRange(ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, first - 1) == 1 ? 1 : 0);
+    if (first > 0)
+        scanner.SetRange(ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, first - 1) == 1 ? 1 : 0);
     for (long line = first; line < lines; ++line) {
         const TLineSpan span = SpanOf(ed, line, lines);
         if (line == first) startStyling(int(span.Start));

@@ -38,7 +38,9 @@ struct TLineSpan {
     long Next = 0;  // start of the following line (document end for the last)
 };
 
-inline long LineCount(QsciScintilla* ed) { return ed->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT); }
+inline long LineCount(QsciScintilla* ed) {
+    return ed->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+}
 
 inline long LineOf(QsciScintilla* ed, long pos) {
     return ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
@@ -48,9 +50,9 @@ inline TLineSpan SpanOf(QsciScintilla* ed, long line, long lineCount) {
     TLineSpan s;
     s.Start = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     s.End = ed->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-    s.Next = line + 1 < lineCount
-                 ? ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1))
-                 : ed->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    s.Next = line + 1 < lineCount ? ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                                      static_cast<unsigned long>(line + 1))
+                                  : ed->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     return s;
 }
 

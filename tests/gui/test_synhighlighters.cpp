@@ -17,15 +17,20 @@ class TestSynHighlighters : public QObject {
     static long Sci(QsciScintilla& e, unsigned int msg, unsigned long w = 0, long l = 0) {
         return e.SendScintilla(msg, w, l);
     }
-    static long LineStart(QsciScintilla& e, int line) { return Sci(e, QsciScintillaBase::SCI_POSITIONFROMLINE, line); }
-    static int StyleAt(QsciScintilla& e, long pos) { return int(Sci(e, QsciScintillaBase::SCI_GETSTYLEAT, pos)); }
+    static long LineStart(QsciScintilla& e, int line) {
+        return Sci(e, QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    }
+    static int StyleAt(QsciScintilla& e, long pos) {
+        return int(Sci(e, QsciScintillaBase::SCI_GETSTYLEAT, pos));
+    }
     static int StyleAt(QsciScintilla& e, int line, int col) { return StyleAt(e, LineStart(e, line) + col); }
     static void ColouriseAll(QsciScintilla& e) { Sci(e, QsciScintillaBase::SCI_COLOURISE, 0, -1); }
     // Styles what Scintilla considers unstyled up to the end of the line,
     // as painting that line would.
     static void ColouriseTo(QsciScintilla& e, int line) {
         const long start = Sci(e, QsciScintillaBase::SCI_GETENDSTYLED);
-        Sci(e, QsciScintillaBase::SCI_COLOURISE, start, Sci(e, QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
+        Sci(e, QsciScintillaBase::SCI_COLOURISE, start,
+            Sci(e, QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
     }
     static void InsertAt(QsciScintilla& e, long pos, const char* text) {
         e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(pos), text);
@@ -97,7 +102,8 @@ private slots:
         QCOMPARE(StyleAt(e, 2, 0), int(mtListMarker));
         QCOMPARE(StyleAt(e, 4, 3), int(mtLink));
         QCOMPARE(StyleAt(e, 5, 3), int(mtQuote));
-        for (int line = 0; line < 6; ++line) QCOMPARE(Sci(e, QsciScintillaBase::SCI_GETLINESTATE, line), 0L);
+        for (int line = 0; line < 6; ++line)
+            QCOMPARE(Sci(e, QsciScintillaBase::SCI_GETLINESTATE, line), 0L);
         e.setLexer(nullptr);
     }
 
@@ -109,7 +115,8 @@ private slots:
         TSynMarkdownSyn lexer;
         e.setLexer(&lexer);
         QByteArray text;
-        for (int i = 0; i < 2000; ++i) text += "- item **" + QByteArray::number(i) + "**\n";
+        for (int i = 0; i < 2000; ++i)
+            text += "- item **" + QByteArray::number(i) + "**\n";
         e.SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.constData());
         ColouriseTo(e, 50);
         QCOMPARE(Sci(e, QsciScintillaBase::SCI_GETENDSTYLED), LineStart(e, 51));
@@ -147,9 +154,9 @@ private slots:
             int Style;
             QColor Color;
         } colours[] = {
-            {&json, jtKey, QColor(0, 0, 128)},     {&json, jtString, QColor(0, 128, 128)},
-            {&json, jtNumber, QColor(0, 0, 255)},  {&json, jtLiteral, QColor(128, 0, 0)},
-            {&md, mtHeading, QColor(0, 0, 128)},   {&md, mtCode, QColor(0, 128, 128)},
+            {&json, jtKey, QColor(0, 0, 128)},      {&json, jtString, QColor(0, 128, 128)},
+            {&json, jtNumber, QColor(0, 0, 255)},   {&json, jtLiteral, QColor(128, 0, 0)},
+            {&md, mtHeading, QColor(0, 0, 128)},    {&md, mtCode, QColor(0, 128, 128)},
             {&md, mtListMarker, QColor(255, 0, 0)}, {&md, mtLink, QColor(0, 0, 255)},
             {&md, mtQuote, QColor(128, 128, 128)},
         };
@@ -157,8 +164,10 @@ private slots:
             QVERIFY(c.Lexer->HasForeground(c.Style));
             QCOMPARE(c.Lexer->defaultColor(c.Style), c.Color);
         }
-        for (int s : {jtSymbol, jtSpace, jtText}) QVERIFY(!json.HasForeground(s));
-        for (int s : {mtText, mtBold, mtItalic, mtSpace}) QVERIFY(!md.HasForeground(s));
+        for (int s : {jtSymbol, jtSpace, jtText})
+            QVERIFY(!json.HasForeground(s));
+        for (int s : {mtText, mtBold, mtItalic, mtSpace})
+            QVERIFY(!md.HasForeground(s));
 
         QVERIFY(json.defaultFont(jtKey).bold());
         QVERIFY(json.defaultFont(jtLiteral).bold());

@@ -25,8 +25,7 @@ void PrintTo(const TTok& t, std::ostream* os) {
 // All tokens of a line up to end of line. Also checks what every caller relies
 // on: tokens are non-empty, follow each other without gaps, stay inside the
 // line, and end of line comes exactly at its end.
-template <typename TScanner>
-std::vector<TTok> Scan(TScanner& s, QByteArrayView line) {
+template <typename TScanner> std::vector<TTok> Scan(TScanner& s, QByteArrayView line) {
     std::vector<TTok> out;
     s.SetLine(line);
     int expectStart = 0;
@@ -35,7 +34,8 @@ std::vector<TTok> Scan(TScanner& s, QByteArrayView line) {
         EXPECT_GT(s.TokenLength(), 0);
         EXPECT_LE(s.TokenStart() + s.TokenLength(), line.size());
         if (s.TokenLength() <= 0 || s.TokenStart() + s.TokenLength() > line.size()) break;
-        out.push_back({int(s.TokenKind()), std::string(line.data() + s.TokenStart(), size_t(s.TokenLength()))});
+        out.push_back(
+            {int(s.TokenKind()), std::string(line.data() + s.TokenStart(), size_t(s.TokenLength()))});
         expectStart = s.TokenStart() + s.TokenLength();
         s.Next();
     }
@@ -70,7 +70,8 @@ constexpr int K = jtKey, S = jtString, N = jtNumber, L = jtLiteral, Y = jtSymbol
 TEST(JSONScanner, TokenStreams) {
     const std::vector<TLineCase> cases = {
         {"", {}},
-        {"  \"name\" : \"x\",", {{W, "  "}, {K, "\"name\""}, {W, " "}, {Y, ":"}, {W, " "}, {S, "\"x\""}, {Y, ","}}},
+        {"  \"name\" : \"x\",",
+         {{W, "  "}, {K, "\"name\""}, {W, " "}, {Y, ":"}, {W, " "}, {S, "\"x\""}, {Y, ","}}},
         {"{\"a\":[1,true]}",
          {{Y, "{"}, {K, "\"a\""}, {Y, ":"}, {Y, "["}, {N, "1"}, {Y, ","}, {L, "true"}, {Y, "]"}, {Y, "}"}}},
         // Escapes stay inside the string; the look-ahead for ':' crosses blanks only.
@@ -91,13 +92,15 @@ TEST(JSONScanner, TokenStreams) {
         {"0x1F", {{N, "0"}, {T, "x"}, {N, "1"}, {T, "F"}}},
         // Words: only the exact three literals.
         {"true false null", {{L, "true"}, {W, " "}, {L, "false"}, {W, " "}, {L, "null"}}},
-        {"True NULL nul nulls", {{T, "True"}, {W, " "}, {T, "NULL"}, {W, " "}, {T, "nul"}, {W, " "}, {T, "nulls"}}},
+        {"True NULL nul nulls",
+         {{T, "True"}, {W, " "}, {T, "NULL"}, {W, " "}, {T, "nul"}, {W, " "}, {T, "nulls"}}},
         {"true1", {{L, "true"}, {N, "1"}}},
         {"_null", {{T, "_null"}}},
         // Anything else is one byte of text, non-ASCII included.
         {"\xC3\xA9+", {{T, "\xC3"}, {T, "\xA9"}, {T, "+"}}},
         {"\"caf\xC3\xA9\"", {{S, "\"caf\xC3\xA9\""}}},
-        {std::string("\0\0 1", 4), {{T, std::string(1, '\0')}, {T, std::string(1, '\0')}, {W, " "}, {N, "1"}}},
+        {std::string("\0\0 1", 4),
+         {{T, std::string(1, '\0')}, {T, std::string(1, '\0')}, {W, " "}, {N, "1"}}},
         {"\x7F\x01", {{T, "\x7F"}, {W, "\x01"}}},
     };
     for (const TLineCase& c : cases) {
@@ -114,13 +117,10 @@ TEST(JSONScanner, StopsAtTheEndOfTheView) {
         int Length;
         std::vector<TTok> Tokens;
     } cases[] = {
-        {"\"abc\\\"", 5, {{S, "\"abc\\"}}},  // backslash last: the quote after the view is not taken
-        {"\"abc\" :", 5, {{S, "\"abc\""}}},   // a ':' after the view does not make a key
-        {"true1", 4, {{L, "true"}}},
-        {"nullx", 4, {{L, "null"}}},
-        {"12.5", 2, {{N, "12"}}},
-        {"1e+5", 2, {{N, "1e"}}},
-        {"   x", 2, {{W, "  "}}},
+        {"\"abc\\\"", 5, {{S, "\"abc\\"}}}, // backslash last: the quote after the view is not taken
+        {"\"abc\" :", 5, {{S, "\"abc\""}}}, // a ':' after the view does not make a key
+        {"true1", 4, {{L, "true"}}},        {"nullx", 4, {{L, "null"}}}, {"12.5", 2, {{N, "12"}}},
+        {"1e+5", 2, {{N, "1e"}}},           {"   x", 2, {{W, "  "}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Buffer);
@@ -142,8 +142,8 @@ TEST(JSONScanner, SetLineStartsAfresh) {
 
 // --- Markdown ---------------------------------------------------------------
 
-constexpr int mT = mtText, mH = mtHeading, mB = mtBold, mI = mtItalic, mC = mtCode, mQ = mtQuote, mL = mtListMarker,
-              mK = mtLink, mR = mtRule, mS = mtSpace;
+constexpr int mT = mtText, mH = mtHeading, mB = mtBold, mI = mtItalic, mC = mtCode, mQ = mtQuote,
+              mL = mtListMarker, mK = mtLink, mR = mtRule, mS = mtSpace;
 
 TEST(MarkdownScanner, LineStartRules) {
     const std::vector<TLineCase> cases = {
@@ -214,9 +214,20 @@ TEST(MarkdownScanner, InlineRules) {
         {"snake_case_name", {{mT, "snake_case_name"}}},
         {"_under_ __score__", {{mT, "_under_"}, {mS, " "}, {mT, "__score__"}}},
         {"a\t \tb", {{mT, "a"}, {mS, "\t \t"}, {mT, "b"}}},
-        {"x # not heading > nor quote", {{mT, "x"}, {mS, " "}, {mT, "#"}, {mS, " "}, {mT, "not"}, {mS, " "},
-                                         {mT, "heading"}, {mS, " "}, {mT, ">"}, {mS, " "}, {mT, "nor"},
-                                         {mS, " "}, {mT, "quote"}}},
+        {"x # not heading > nor quote",
+         {{mT, "x"},
+          {mS, " "},
+          {mT, "#"},
+          {mS, " "},
+          {mT, "not"},
+          {mS, " "},
+          {mT, "heading"},
+          {mS, " "},
+          {mT, ">"},
+          {mS, " "},
+          {mT, "nor"},
+          {mS, " "},
+          {mT, "quote"}}},
         {"- **b** [l](u)", {{mL, "-"}, {mS, " "}, {mB, "**b**"}, {mS, " "}, {mK, "[l](u)"}}},
         {std::string("a\0b c", 5), {{mT, std::string("a\0b", 3)}, {mS, " "}, {mT, "c"}}},
         {"caf\xC3\xA9 *\xC3\xA9*", {{mT, "caf\xC3\xA9"}, {mS, " "}, {mI, "*\xC3\xA9*"}}},
@@ -324,7 +335,8 @@ TEST(MarkdownScanner, LongLinesStayLinear) {
     EXPECT_EQ(tokens, n); // every '[' alone, then "]" as text
 
     std::string links;
-    while (links.size() < size_t(n)) links += "[a](";
+    while (links.size() < size_t(n))
+        links += "[a](";
     links += ")";
     s.SetLine(QByteArrayView(links.data(), qsizetype(links.size())));
     ASSERT_FALSE(s.AtEol());
