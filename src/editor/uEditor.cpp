@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWheelEvent>
+#include <optional>
 
 #include <algorithm>
 #include <cstddef>
@@ -211,6 +212,55 @@ void TEditor::dropEvent(QDropEvent* event) {
         return;
     }
     QsciScintilla::dropEvent(event);
+}
+
+namespace {
+bool RunHook(const std::function<bool(TEditorCommand)>& hook, TEditorCommand command) {
+    return hook && hook(command);
+}
+} // namespace
+
+void TEditor::paste() {
+    if (!RunHook(CommandHook, TEditorCommand::Paste)) QsciScintilla::paste();
+}
+
+void TEditor::copy() {
+    if (!RunHook(CommandHook, TEditorCommand::Copy)) QsciScintilla::copy();
+}
+
+void TEditor::cut() {
+    if (!RunHook(CommandHook, TEditorCommand::Cut)) QsciScintilla::cut();
+}
+
+void TEditor::keyPressEvent(QKeyEvent* event) {
+    if (CommandHook) {
+        // Look the key up the way the editor's own bindings are written, so
+        // that whatever key a command is bound to passes through the hook.
+        int key = event->key();
+        Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                           Qt::AltModifier | Qt::MetaModifier);
+        if (key == Qt::Key_Enter) key = Qt::Key_Return;
+        if (key == Qt::Key_Backtab) {
+            key = Qt::Key_Tab;
+            mods |= Qt::ShiftModifier;
+        }
+        std::optional<TEditorCommand> command;
+        if (QsciCommand* cmd = standardCommands()->boundTo(key | int(mods))) {
+            switch (cmd->command()) {
+            case QsciCommand::Paste: command = TEditorCommand::Paste; break;
+            case QsciCommand::SelectionCopy: command = TEditorCommand::Copy; break;
+            case QsciCommand::SelectionCut: command = TEditorCommand::Cut; break;
+            case QsciCommand::Newline: command = TEditorCommand::NewLine; break;
+            case QsciCommand::Backtab: command = TEditorCommand::BackTab; break;
+            default: break;
+            }
+        }
+        if (command && CommandHook(*command)) {
+            event->accept();
+            return;
+        }
+    }
+    QsciScintilla::keyPressEvent(event);
 }
 
 void TEditor::wheelEvent(QWheelEvent* event) {

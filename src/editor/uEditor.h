@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringList>
+#include <functional>
 
 class QMimeData;
 class TEditor;
@@ -28,10 +29,24 @@ private:
 // The local files of a drop, in drop order.
 QStringList DroppedLocalFiles(const QMimeData* mime);
 
+// Editor commands the window may take over before the editor runs them.
+enum class TEditorCommand { Paste, Copy, Cut, NewLine, BackTab };
+
 class TEditor : public QsciScintilla {
     Q_OBJECT
 public:
     explicit TEditor(QWidget* parent = nullptr);
+
+    // Called before the editor runs one of these commands, from a key, the
+    // context menu or the slots below; returning true cancels the command.
+    std::function<bool(TEditorCommand)> CommandHook;
+    // The editor's own paste, copy and cut (no hook), for the window's commands.
+    void PlainPaste() { QsciScintilla::paste(); }
+    void PlainCopy() { QsciScintilla::copy(); }
+    void PlainCut() { QsciScintilla::cut(); }
+    void paste() override;
+    void copy() override;
+    void cut() override;
 
     // Replaces the whole document with UTF-8 bytes (NULs and invalid UTF-8
     // kept as they are) without an undo step and without copying the bytes
@@ -107,6 +122,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ApplyDocumentSettings();

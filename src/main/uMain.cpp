@@ -2,6 +2,8 @@
 // TfrmMain: creation, menus, tool bar, status bar, showing and closing.
 #include "main/uMain.h"
 
+#include <Qsci/qscilexer.h>
+
 #include "app/uInstance.h"
 #include "dialogs/uDialogs.h"
 #include "dialogs/uVersion.h"
@@ -70,10 +72,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     SynEdit1->SetEditorFont(QStringLiteral("Consolas"), -DesignFontHeight, 0);
     FBaseFontHeight = FFontHeight = DesignFontHeight;
 
-    // These keys belong to the Edit menu's commands, not to the editor.
-    SynEdit1->RemoveKeyBinding((Qt::SHIFT | Qt::Key_Delete).toCombined());
-    SynEdit1->RemoveKeyBinding((Qt::CTRL | Qt::Key_Y).toCombined());
-    SynEdit1->RemoveKeyBinding((Qt::CTRL | Qt::SHIFT | Qt::Key_7).toCombined());
 
     CreateMenus();
     CreateViewMenu();
@@ -104,7 +102,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     SynEdit1->setFocus();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // The editor must let go of the highlighter before it is freed.
+    SynEdit1->setLexer(nullptr);
+}
 
 QAction* TfrmMain::NewAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut) {
     auto* action = new QAction(this);
@@ -140,27 +141,7 @@ void TfrmMain::CreateMenus() {
     connect(miExit, &QAction::triggered, this, &TfrmMain::miExitClick);
 
     miEdit = addMenu("miEdit", "&Edit");
-    struct TEditItem {
-        const char* Name;
-        const char* Caption;
-        QKeySequence Keys;
-        void (QsciScintilla::*Slot)();
-    };
-    const TEditItem editItems[] = {
-        {"miUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &QsciScintilla::undo},
-        {"miRedo", "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), &QsciScintilla::redo},
-        {"miCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), &QsciScintilla::cut},
-        {"miCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &QsciScintilla::copy},
-        {"miPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &QsciScintilla::paste},
-        {"miSelectAll", "Select &all", QKeySequence(Qt::CTRL | Qt::Key_A), nullptr},
-    };
-    for (const TEditItem& item : editItems) {
-        QAction* a = NewAction(miEdit, item.Name, item.Caption, item.Keys);
-        if (item.Slot)
-            connect(a, &QAction::triggered, SynEdit1, item.Slot);
-        else
-            connect(a, &QAction::triggered, SynEdit1, [this] { SynEdit1->selectAll(true); });
-    }
+    CreateEditMenu();
 
     miView = addMenu("miView", "&View");
     miEncoding = addMenu("miEncoding", "&Encoding");

@@ -5,6 +5,7 @@
 
 #include "core/uSettings.h"
 #include "core/uTextFile.h"
+#include "editor/uComments.h"
 #include "editor/uSearch.h"
 #include "editor/uTheme.h"
 #include "i18n/uResStr.h"
@@ -13,6 +14,7 @@
 #include <QMainWindow>
 #include <QRect>
 #include <QStringList>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -22,12 +24,14 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QModelIndex;
+class QsciLexer;
 class QPushButton;
 class QSplitter;
 class QToolBar;
 class QToolButton;
 class QWidget;
 class TEditor;
+enum class TEditorCommand;
 class TSearchResultModel;
 class TVisibleMarkup;
 
@@ -113,6 +117,14 @@ public:
     int BaseFontHeight() const { return FBaseFontHeight; }
     const TThemeColors& Theme() const { return FTheme; }
 
+    // Edit menu and the editor command hook.
+    bool SynEdit1ProcessCommand(TEditorCommand command);
+    void CopyOrCut(bool cut);
+    void PasteClipboard();
+    void miDeleteLineClick();
+    void miToggleCommentClick();
+    bool TryPlaceholderText();
+
     // Read access for other modules and tests.
     TEditor* Editor() const { return SynEdit1; }
     const QString& FileName() const { return FFileName; }
@@ -120,6 +132,9 @@ public:
     const QByteArray& Encoding() const { return FEncoding; }
     TLineEndingKind LineEnding() const { return FLineEnding; }
     const QStringList& RecentFiles() const { return FRecentFiles; }
+    const QString& FileTypeName() const { return FFileTypeName; }
+    const TCommentStyle& CommentStyle() const { return FCommentStyle; }
+    QsciLexer* Highlighter() const { return FHighlighter.get(); }
     QLabel* StatusPanel(int i) const { return FPanels[i]; }
 
     void FormDropFiles(const QStringList& fileNames);
@@ -139,6 +154,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void CreateSearchPanel();
+    void CreateEditMenu();
     void CreateViewMenu();
     void SetFontHeight(int height);
     void MarkFoundLine(int line);
@@ -146,6 +162,7 @@ private:
     void ApplySearchMarkup(bool valid);
     TSearchOptions SearchOptions() const;
     void ApplyFileType(const QString& fileName);
+    void ApplyHighlighterLook();
     void RememberNormalBounds();
     QAction* NewAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut = {});
 
@@ -168,6 +185,16 @@ private:
     QAction* miFileSep2 = nullptr;
     QAction* miExit = nullptr;
     QMenu* miEdit = nullptr;
+    QAction* miUndo = nullptr;
+    QAction* miRedo = nullptr;
+    QAction* miCut = nullptr;
+    QAction* miCopy = nullptr;
+    QAction* miPaste = nullptr;
+    QAction* miDeleteLine = nullptr;
+    QAction* miMoveLineUp = nullptr;
+    QAction* miMoveLineDown = nullptr;
+    QAction* miToggleComment = nullptr;
+    QAction* miSelectAll = nullptr;
     QMenu* miView = nullptr;
     QAction* miSearch = nullptr;
     QAction* miZoomIn = nullptr;
@@ -219,7 +246,12 @@ private:
     QByteArray FEncoding = "utf8";
     TLineEndingKind FLineEnding = lekCRLF;
     QString FFileTypeName = QStringLiteral("Text");
+    std::unique_ptr<QsciLexer> FHighlighter;
+    TCommentStyle FCommentStyle;
     int FMarkedLine = 0;
+    // What the last whole-line copy or cut put on the clipboard; empty after
+    // an ordinary one. Decides whether a paste is a whole-line paste.
+    QByteArray FLineClip;
 
     // Window and settings state.
     // Font heights as stored: negative values are pixels.

@@ -148,11 +148,6 @@ void TfrmMain::SynEdit1StatusChange() {
                                                 QString::number(SynEdit1->CaretColumn())}));
 }
 
-void TfrmMain::ApplyFileType(const QString& fileName) {
-    // Every document is plain text until highlighters arrive.
-    Q_UNUSED(fileName);
-    FFileTypeName = QStringLiteral("Text");
-}
 
 void TfrmMain::UpdateTitle() {
     QString name = FFileName.isEmpty() ? rsUntitled.Text() : QFileInfo(FFileName).fileName();

@@ -5,9 +5,13 @@
 
 #include "core/uFontHeight.h"
 #include "editor/uEditor.h"
+#include "editor/uFileTypes.h"
 #include "editor/uFontDialog.h"
+#include "editor/uHighlighters.h"
 #include "editor/uMarkups.h"
 #include "main/uCaptions.h"
+
+#include <Qsci/qscilexer.h>
 
 #include <QAction>
 #include <QMenu>
@@ -118,15 +122,19 @@ void TfrmMain::SetThemeIndex(int index) {
 
 void TfrmMain::ApplyTheme() {
     FTheme = SchemeColors(FThemeIndex);
+    // Plain colours first, with no highlighter attached: they are what the
+    // editor falls back to whenever a document has no highlighter.
+    SynEdit1->setLexer(nullptr);
     const QColor bg = ToQColor(FTheme.EditorBg);
     const QColor fg = ToQColor(FTheme.EditorFg);
     SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, QsciScintillaBase::STYLE_DEFAULT, bg);
     SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, QsciScintillaBase::STYLE_DEFAULT, fg);
     SynEdit1->setPaper(bg);
     SynEdit1->setColor(fg);
-    // A fresh highlighter for the file type joins here; without one every
-    // style takes the default's colours and font.
+    // Without a highlighter every style takes the default's colours and font;
+    // with one, a fresh highlighter is made in the scheme's colours.
     SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+    ApplyFileType(FFileName);
     SynEdit1->setCaretForegroundColor(fg);
     SynEdit1->setSelectionBackgroundColor(ToQColor(FTheme.SelectionBg));
     SynEdit1->setSelectionForegroundColor(ToQColor(FTheme.SelectionFg));
@@ -146,4 +154,43 @@ void TfrmMain::ApplyTheme() {
     ApplyWordHighlight();
     SynEdit1->viewport()->update();
     // Open note windows take the scheme here once notes exist.
+}
+
+void TfrmMain::ApplyFileType(const QString& fileName) {
+    SynEdit1->setLexer(nullptr);
+    FHighlighter.reset();
+    const TFileType type = FileTypeFor(fileName);
+    FFileTypeName = type.Name;
+    FCommentStyle = CommentStyleFor(fileName);
+    FHighlighter = CreateHighlighterFor(type.Kind);
+    if (!FHighlighter) {
+        SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+        return;
+    }
+    ApplyHighlighterLook();
+    if (FTheme.Dark) BrightenHighlighter(*FHighlighter);
+    SynEdit1->setLexer(FHighlighter.get());
+}
+
+void TfrmMain::ApplyHighlighterLook() {
+    // The highlighter draws in the editor font and on the scheme's paper;
+    // its styles keep their own colours and bold/italic/underline.
+    QsciLexer& lexer = *FHighlighter;
+    const QFont editorFont = SynEdit1->EditorFont();
+    const QColor paper = ToQColor(FTheme.EditorBg);
+    const QColor lexerPaper = lexer.defaultPaper();
+    lexer.setDefaultColor(ToQColor(FTheme.EditorFg));
+    lexer.setDefaultPaper(paper);
+    lexer.setDefaultFont(editorFont);
+    for (int style = 0; style < 128; ++style) {
+        if (lexer.description(style).isEmpty()) continue;
+        const QFont own = lexer.defaultFont(style);
+        QFont f = editorFont;
+        f.setBold(own.bold());
+        f.setItalic(own.italic());
+        f.setUnderline(own.underline());
+        lexer.setFont(f, style);
+        // Styles with a background of their own (an unclosed string, say) keep it.
+        if (lexer.defaultPaper(style) == lexerPaper) lexer.setPaper(paper, style);
+    }
 }
