@@ -5,6 +5,7 @@
 #
 #   scripts/screenshot.sh [path/to/mirvel] [output.png]
 #   SCHEME=2 SEARCH=the scripts/screenshot.sh ...   (Dark scheme, search pane open)
+#   SAMPLE_FILE=docs/samples/notes.md scripts/screenshot.sh ...   (another file)
 #
 # Defaults: build/mirvel (or $MIRVEL_BIN) and docs/screenshot.png. No window
 # manager runs, so the picture is the window without a frame.
@@ -103,6 +104,12 @@ Ideas:
 
 Remember: the meeting moved to Thursday, room 2.14.
 TEXT
+
+# SAMPLE_FILE=path shows that file instead (copied beside the sample).
+if [ -n "${SAMPLE_FILE:-}" ]; then
+    sample="$demo/$(basename "$SAMPLE_FILE")"
+    cp "$SAMPLE_FILE" "$sample"
+fi
 
 "$tmp/app/mirvel" "$sample" >"$tmp/mirvel.log" 2>&1 </dev/null &
 app_pid=$!
