@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdio>
 
 namespace {
@@ -108,6 +109,61 @@ int MeasureSearch(const QString& file) {
     return same ? 0 : 1;
 }
 
+// A highlighted 20 MB file: open to first paint, then a key typed at its end.
+int MeasureHighlighted(const QString& file, const char* label) {
+    QTemporaryDir dir;
+    SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")), dir.filePath(QStringLiteral("u.ini")));
+    SetCommandLine({QStringLiteral("mirvel")});
+    TfrmMain w;
+    w.show();
+    w.grab();
+    QElapsedTimer t;
+    t.start();
+    w.OpenFile(file);
+    w.grab();
+    const double open = Seconds(t);
+    const qsizetype end = w.Editor()->TextLength();
+    w.Editor()->SelectRange(end, end);
+    w.grab();
+    t.restart();
+    QTest::keyClick(w.Editor(), Qt::Key_X);
+    w.grab();
+    const double key = Seconds(t);
+    for (int i = 0; i < qEnvironmentVariableIntValue("MIRVEL_BENCH_KEYS"); ++i) {
+        QTest::keyClick(w.Editor(), Qt::Key_Y);
+        w.grab();
+    }
+    std::printf("%-16s %4.0f MB [%s]: open to first paint %.3f s, a key typed at the end %.4f s\n", label,
+                QFileInfo(file).size() / 1e6, qPrintable(w.FileTypeName()), open, key);
+    return 0;
+}
+
+QByteArray MakeCode(qint64 bytes) {
+    static const char* const lines[] = {
+        "// Computes the checksum of a block; see the header for the format.\n",
+        "static int checksum(const unsigned char* data, size_t length) {\n",
+        "    int sum = 0x1234; /* seed */\n",
+        "    for (size_t i = 0; i < length; ++i) sum = (sum << 1) ^ data[i];\n",
+        "    return sum > 0 ? sum : -sum; // \"always positive\"\n",
+        "}\n",
+        "#define LIMIT 4096\n",
+        "\n"};
+    QByteArray out;
+    out.reserve(bytes + 256);
+    for (int i = 0; out.size() < bytes; ++i) out += lines[i % 8];
+    return out;
+}
+
+QByteArray MakeMarkdown(qint64 bytes) {
+    static const char* const lines[] = {
+        "# Heading of a section\n", "Some **bold** text, *italic* text and `code` with a [link](page.md).\n",
+        "- a list item\n", "1. a numbered item\n", "> a quote\n", "```cpp\n", "int x = 1;\n", "```\n", "\n"};
+    QByteArray out;
+    out.reserve(bytes + 256);
+    for (int i = 0; out.size() < bytes; ++i) out += lines[i % 9];
+    return out;
+}
+
 int MeasureEmptyStart() {
     QTemporaryDir dir;
     SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")), dir.filePath(QStringLiteral("u.ini")));
@@ -132,6 +188,8 @@ int main(int argc, char** argv) {
         return MeasureOpen(args[2], args[3].toUtf8().constData());
     if (args.size() >= 2 && args[1] == QLatin1String("empty")) return MeasureEmptyStart();
     if (args.size() >= 3 && args[1] == QLatin1String("search")) return MeasureSearch(args[2]);
+    if (args.size() >= 4 && args[1] == QLatin1String("highlight"))
+        return MeasureHighlighted(args[2], args[3].toUtf8().constData());
 
     bool given = false;
     const qint64 arg = args.size() > 1 ? args[1].toLongLong(&given) : 0;
@@ -160,6 +218,14 @@ int main(int argc, char** argv) {
         if (run({QStringLiteral("open"), file, QLatin1String(c.Label)}) != 0) return 1;
         if (!c.NonAscii && run({QStringLiteral("search"), file}) != 0) return 1;
         QFile::remove(file);
+    }
+    for (const char* name : {"code.cpp", "notes.md"}) {
+        const QString file = dir.filePath(QLatin1String(name));
+        const QByteArray text = QByteArray(name).endsWith(".cpp") ? MakeCode(20 * 1000 * 1000) : MakeMarkdown(20 * 1000 * 1000);
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return 1;
+        f.close();
+        if (run({QStringLiteral("highlight"), file, QLatin1String(name)}) != 0) return 1;
     }
     return 0;
 }

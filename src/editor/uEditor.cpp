@@ -3,6 +3,7 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexer.h>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -52,6 +53,40 @@ TEditor::TEditor(QWidget* parent) : QsciScintilla(parent), FEolMode(SC_EOL_CRLF)
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+}
+
+void TEditor::AttachLexer(QsciLexer* lexer) {
+    if (!lexer || TextLength() < 64 * 1024) {
+        setLexer(lexer);
+        return;
+    }
+    // Attach it while a scratch document is shown, so that the full recolour
+    // touches nothing, then bring the real document back and let it be
+    // styled lazily. The view's caret, selection and scroll position follow
+    // the document swap, so they are put back.
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long xOffset = SendScintilla(SCI_GETXOFFSET);
+    void* doc = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, doc);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, static_cast<void*>(nullptr));
+    setLexer(lexer);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, doc);
+    // The lexer and its settings belong to the document: give them to the real one.
+    if (lexer->lexer())
+        SendScintilla(SCI_SETLEXERLANGUAGE, 0UL, lexer->lexer());
+    else
+        SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(lexer->lexerId()));
+    for (int set = 0; set < 9; ++set)
+        if (const char* words = lexer->keywords(set + 1))
+            SendScintilla(SCI_SETKEYWORDS, static_cast<unsigned long>(set), words);
+    lexer->refreshProperties();
+    SendScintilla(SCI_STARTSTYLING, 0UL, 0L);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
+    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
 }
 
 void TEditor::ApplyDocumentSettings() {

@@ -81,6 +81,11 @@ public:
     // Keeps family and style, changes the pixel height.
     void SetFontPixelHeight(int pixelHeight);
 
+    // Attaches a highlighter (or none) without styling the whole document:
+    // QScintilla's own setLexer recolours everything at once, which takes
+    // seconds on a large file. Styling then happens as lines are painted.
+    void AttachLexer(QsciLexer* lexer);
+
     // Removes whatever binding a key has, so that the key reaches the menu.
     // A new editor holds QScintilla's default bindings.
     void RemoveKeyBinding(int key);
