@@ -169,7 +169,7 @@ void TfrmMain::ApplyFileType(const QString& fileName) {
     }
     ApplyHighlighterLook();
     if (FTheme.Dark) BrightenHighlighter(*FHighlighter);
-    SynEdit1->setLexer(FHighlighter.get());
+    SynEdit1->AttachLexer(FHighlighter.get());
 }
 
 void TfrmMain::ApplyHighlighterLook() {
