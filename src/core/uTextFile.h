@@ -74,6 +74,8 @@ QByteArray EncodeText(QByteArrayView text, QByteArrayView id);
 bool IsIdentityEncoding(QByteArrayView id);
 
 TLineEndingKind DetectLineEnding(QByteArrayView text);
+// First CR or LF in [p, end), or end; the scan every line splitter shares.
+const char* FindLineBreak(const char* p, const char* end);
 QByteArray JoinLines(const QList<QByteArray>& lines, TLineEndingKind kind);
 // Splits at CR LF, CR and LF (each one break), the way the editor counts
 // lines; a final break gives a final empty line.

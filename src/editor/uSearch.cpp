@@ -4,6 +4,8 @@
 // at its line breaks in place, without copying it.
 #include "editor/uSearch.h"
 
+#include "core/uTextFile.h"
+
 #ifndef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 8
 #endif
@@ -250,23 +252,6 @@ private:
     bool FJit = false;
     int FFailure = 0;
 };
-
-// First CR or LF in [p, end), or end.
-const char* FindLineBreak(const char* p, const char* end) {
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-        if (mask != 0) return p + __builtin_ctz(unsigned(mask));
-        p += 16;
-    }
-#endif
-    while (p < end && *p != '\r' && *p != '\n')
-        ++p;
-    return p;
-}
 
 // Calls f(lineStart, lineLength) for each line of text from the line that
 // begins at offset start, until f returns false. Breaks are CR LF, CR and LF,
