@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uPlatform.h"
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +48,49 @@ std::unique_ptr<TFileLock> TFileLock::TryLock(const QString& lockFileName) {
 
 TFileLock::~TFileLock() {
     if (FFd >= 0) ::close(FFd); // closing drops the flock
+}
+
+bool TFileLock::IsHeldElsewhere(const QString& lockFileName) {
+    const QByteArray path = QFile::encodeName(lockFileName);
+    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false; // no lock file: nobody ever took it
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // drops the probe's shared lock
+    return held;
+}
+
+bool PeerUid(int fd, uid_t& uid) {
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return false;
+    uid = cred.uid;
+    return true;
+}
+
+bool IsPrivateFolder(const QString& path) {
+    if (path.isEmpty()) return false;
+    struct stat st {};
+    const QByteArray p = QFile::encodeName(path);
+    if (::lstat(p.constData(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
+}
+
+bool EnsurePrivateFolder(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QByteArray p = QFile::encodeName(path);
+    if (::mkdir(p.constData(), 0700) == 0)
+        ::chmod(p.constData(), 0700); // the umask may have taken the owner's bits
+    else if (errno != EEXIST)
+        return false;
+    return IsPrivateFolder(path);
+}
+
+QString UserRuntimeFolder() {
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && IsPrivateFolder(xdg)) return QDir::cleanPath(xdg);
+    const QString own = QDir::tempPath() + QStringLiteral("/mirvel-") + QString::number(::getuid());
+    return EnsurePrivateFolder(own) ? own : QString();
 }
 
 void SyncFolder(const QString& folder) {

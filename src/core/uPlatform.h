@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <sys/types.h>
 
 // An exclusive advisory lock (flock) on a lock file, held for the object's
 // lifetime. The kernel drops it when the process dies, so a crash never leaves
@@ -19,6 +20,10 @@ public:
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;
     bool IsLocked() const { return FFd >= 0; }
+    // Whether another open of the lock file holds it now. Probes with a
+    // shared lock that is dropped at once, so for a few microseconds it can
+    // make a concurrent TryLock fail; callers that race it retry briefly.
+    static bool IsHeldElsewhere(const QString& lockFileName);
 
 private:
     TFileLock() = default;
@@ -40,3 +45,19 @@ bool IsNonRegularFile(const QString& path);
 // so this sets the tunable and re-executes the program once, with the same
 // arguments. Returns only when nothing was to be done or the re-exec failed.
 void ReexecWithHugePageMalloc(char** argv);
+
+// The uid of the process at the other end of a connected local socket
+// (SO_PEERCRED). False when the descriptor is no such socket.
+bool PeerUid(int fd, uid_t& uid);
+
+// Whether path is a real folder (not a symlink) owned by this user with mode
+// exactly 0700.
+bool IsPrivateFolder(const QString& path);
+// Creates path with mode 0700 when missing (its parent must exist), then
+// checks it as IsPrivateFolder does: a folder someone else made for us in a
+// shared place is refused, never trusted or repaired.
+bool EnsurePrivateFolder(const QString& path);
+// A folder only this user can enter, for lock files and local sockets:
+// $XDG_RUNTIME_DIR when it is set, absolute and private, else
+// "<temp>/mirvel-<uid>", created when missing. Empty when neither is usable.
+QString UserRuntimeFolder();
