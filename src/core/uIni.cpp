@@ -2,6 +2,7 @@
 #include "core/uIni.h"
 
 #include <QByteArrayView>
+#include <QSet>
 #include <climits>
 #include <utility>
 
@@ -187,6 +188,19 @@ void TIniFile::FoldTails() {
 
 bool TIniFile::HasSection(const QString& section) const {
     return FindSection(section) >= 0;
+}
+
+QStringList TIniFile::SectionNames() const {
+    // Headers never wait in the tails: new sections go straight into FLines.
+    QStringList names;
+    QSet<QString> seen;
+    for (const TLine& line : FLines) {
+        if (!line.IsHeader || seen.contains(line.Section)) continue;
+        seen.insert(line.Section);
+        const QByteArrayView text = TrimBlanks(line.Text);
+        names.append(QString::fromUtf8(TrimBlanks(text.sliced(1, text.indexOf(']') - 1))));
+    }
+    return names;
 }
 
 bool TIniFile::HasKey(const QString& section, const QString& key) const {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TIniFile {
 public:
@@ -18,6 +19,9 @@ public:
     explicit TIniFile(const QByteArray& content);
 
     bool HasSection(const QString& section) const;
+    // The names of all sections in file order, as spelled in their first
+    // header; a name that occurs again (in any case) is listed once.
+    QStringList SectionNames() const;
     bool HasKey(const QString& section, const QString& key) const;
     // Raw string value (trimmed); def when the key is missing.
     QString ReadRaw(const QString& section, const QString& key, const QString& def = {}) const;

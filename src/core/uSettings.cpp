@@ -91,12 +91,15 @@ std::optional<TIniFile> ReadSettings() {
     }
 }
 
-// Every write is a read-modify-replace under an exclusive lock, re-reading
-// what is on disk right now, so that another instance saving at the same time
-// loses none of its keys. change(ini, fileIsNew) returns whether it changed
-// anything; when not, the file is left alone.
+// Every write re-reads what is on disk right now under the lock, so that
+// another instance saving at the same time loses none of its keys.
 template <typename TChange> void ModifySettings(TChange change) {
-    const QString path = SettingsFileForWriting();
+    ModifyIniLocked(SettingsFileForWriting(), change);
+}
+
+} // namespace
+
+void ModifyIniLocked(const QString& path, const std::function<bool(TIniFile& ini, bool fileIsNew)>& change) {
     // If the lock file cannot be created the write below almost certainly
     // fails too and reports why; should it succeed, an unlocked write still
     // beats losing the user's settings.
@@ -106,8 +109,6 @@ template <typename TChange> void ModifySettings(TChange change) {
     if (!change(ini, !exists)) return;
     WriteFileBytes(path, ini.ToBytes());
 }
-
-} // namespace
 
 QString ProgramSettingsFile() {
     if (!ProgramFileOverride.isEmpty()) return ProgramFileOverride;

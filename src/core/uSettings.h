@@ -6,6 +6,9 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class TIniFile;
 
 struct TWindowSettings {
     bool Valid = false;
@@ -62,3 +65,12 @@ void SaveWindowSettings(const TWindowSettings& newSettings, const TWindowSetting
 QString ReadLanguageSetting();
 void LoadRecentFiles(QStringList& list);
 void SaveRecentFiles(const QStringList& list);
+
+// A read-modify-replace of an INI file under an exclusive lock on
+// path + ".lock": the file is read as it is on disk right now (empty when
+// missing), change(ini, fileIsNew) edits it and returns whether it changed
+// anything, and only then is the file replaced atomically. Writers in other
+// processes that go through here therefore never lose each other's keys;
+// readers need no lock, they see the old file or the new one. The folder must
+// exist. Throws EFileError when the file cannot be read or written.
+void ModifyIniLocked(const QString& path, const std::function<bool(TIniFile& ini, bool fileIsNew)>& change);
