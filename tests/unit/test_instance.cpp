@@ -20,7 +20,9 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -46,9 +48,9 @@ sockaddr_un SocketAddress(const QString& path) {
     return addr;
 }
 
-int RawConnect() {
+int RawConnect(const QString& socketPath = HostSocketPath()) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un addr = SocketAddress(HostSocketPath());
+    const sockaddr_un addr = SocketAddress(socketPath);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         ::close(fd);
         return -1;
@@ -270,6 +272,38 @@ TEST_F(InstanceHost, SilentAndSlowClientsAreDropped) {
     ::close(silent);
     ::close(partial);
     ExpectServed(QStringLiteral("/notes/after.txt"));
+}
+
+// Another user's client: only root can play one. It reaches the socket
+// through a file-system uid of root (the folder is root's and private) while
+// its effective uid, which the peer credentials carry, is someone else's.
+TEST_F(InstanceHost, ClientsOfOtherUsersAreTurnedAway) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    ASSERT_TRUE(TryBecomeHost());
+    const QString socketPath = HostSocketPath(); // as that user, the folder is not "ours"
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setresuid(65534, 65534, 0) != 0) ::_exit(2);
+        ::setfsuid(0);
+        const int fd = RawConnect(socketPath);
+        if (fd < 0) ::_exit(3);
+        const timeval wait{1, 500000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        WriteAll(fd, Frame(1, QByteArrayLiteral("/foreign")));
+        char c;
+        const ssize_t n = ::recv(fd, &c, 1, 0);
+        // The host hung up at once: end of file, or a reset as it left our
+        // frame unread. A time-out (EAGAIN) means it kept us.
+        ::_exit(n == 0 || (n < 0 && errno == ECONNRESET) ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 3000));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    PollNoteRequests();
+    EXPECT_TRUE(FReceived.isEmpty());
+    ExpectServed(QStringLiteral("/notes/ours.txt"));
 }
 
 TEST_F(InstanceHost, SendWithoutHostFailsAtOnce) {
