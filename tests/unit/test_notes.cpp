@@ -14,6 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -463,6 +465,53 @@ TEST_F(NotesTest, ReadOnlyFolderGivesFileErrors) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadAll(NotesIniPath()), "[note_a.txt]\nOpen=1\n");
     EXPECT_EQ(QDir(NotesFolder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+bool WriteProcFile(const char* path, const std::string& text) {
+    QFile f(QString::fromLatin1(path));
+    return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
+}
+
+TEST_F(NotesTest, FullDiskGivesFileErrorsAndKeepsOldText) {
+    ASSERT_TRUE(QDir().mkpath(NotesFolder));
+    constexpr int Skip = 77;
+    // A 64 KiB tmpfs over the notes folder, in a mount namespace of a child
+    // so that it vanishes with the child.
+    const int result = InChild([&] {
+        if (::geteuid() != 0) {
+            const uid_t uid = ::geteuid();
+            const gid_t gid = ::getegid();
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteProcFile("/proc/self/setgroups", "deny") ||
+                !WriteProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+                !WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+                return Skip;
+        } else if (::unshare(CLONE_NEWNS) != 0) {
+            return Skip;
+        }
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        if (::mount("tmpfs", QFile::encodeName(NotesFolder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=64k") != 0)
+            return Skip;
+        const QString kept = NotesDir() + "note_kept.txt";
+        SaveNoteText(kept, QStringLiteral("keep me"));
+        const QString big(200 * 1024, u'x');
+        try {
+            CreateNote(big, Local(2026, 1, 1, 0, 0, 0), true, 0);
+            return 1;
+        } catch (const EFileError&) {
+        }
+        try {
+            SaveNoteText(kept, big);
+            return 2;
+        } catch (const EFileError&) {
+        }
+        if (LoadNoteText(kept) != "keep me") return 3;
+        // No empty note is left under the name the failed creation claimed.
+        if (FileNames(ListNotes()) != QStringList({"note_kept.txt"})) return 4;
+        return 0;
+    });
+    if (result == Skip) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(result, 0);
 }
 
 TEST(IniSectionNames, FileOrderFirstSpellingOnce) {
