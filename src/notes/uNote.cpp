@@ -1,0 +1,652 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "notes/uNote.h"
+
+#include "core/uFontHeight.h"
+#include "core/uSettings.h"
+#include "core/uTextFile.h"
+#include "dialogs/uDialogs.h"
+#include "main/uCaptions.h"
+#include "notes/uNotes.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
+#include <cstdlib>
+
+std::function<void(TfrmNote*)> OnNoteListChanged;
+std::function<bool(const QString&)> OnOpenInEditor;
+
+namespace {
+// Not owning: each window deletes itself when closed.
+QList<TfrmNote*> NoteWindows;
+
+constexpr int SaveDelayMs = 1500;
+constexpr int DefaultNoteWidth = 260;
+constexpr int DefaultNoteHeight = 200;
+constexpr int CascadeStep = 26;
+constexpr int CascadeCount = 8;
+constexpr int CascadeMargin = 40;
+constexpr int GripSize = 16;
+
+QColor ToQColor(TColor c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+void SetRole(QWidget* w, QPalette::ColorRole role, TColor c) {
+    QPalette p = w->palette();
+    p.setColor(role, ToQColor(c));
+    w->setPalette(p);
+}
+
+bool SameFileName(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+QRect VirtualDesktop() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
+}
+
+int PixelSize(const QFont& f) {
+    return f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+}
+
+QString ErrorText(const std::exception& e) {
+    if (const auto* fe = dynamic_cast<const EFileError*>(&e)) return fe->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+} // namespace
+
+TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmNote"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(160, 100);
+    setAutoFillBackground(true);
+    SetCaption(this, "Note");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnlHead = new QWidget(this);
+    pnlHead->setObjectName(QStringLiteral("pnlHead"));
+    pnlHead->setFixedHeight(26);
+    pnlHead->setAutoFillBackground(true);
+    auto* head = new QHBoxLayout(pnlHead);
+    head->setContentsMargins(6, 0, 0, 0);
+    head->setSpacing(0);
+
+    lblTitle = new QLabel(pnlHead);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setTextFormat(Qt::PlainText); // a note starting with "<b>" is text, not markup
+    lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    head->addWidget(lblTitle, 1);
+
+    auto makeButton = [this, head](const char* name, const char* caption, const char* hint) {
+        auto* b = new QToolButton(pnlHead);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoRaise(true);
+        b->setFixedSize(26, 26);
+        b->setFocusPolicy(Qt::NoFocus);
+        SetCaption(b, caption);
+        SetHint(b, hint);
+        head->addWidget(b);
+        return b;
+    };
+    btnMenu = makeButton("btnMenu", "≡", "Note menu");
+    btnClose = makeButton("btnClose", "×", "Close note");
+    layout->addWidget(pnlHead);
+
+    memNote = new QPlainTextEdit(this);
+    memNote->setObjectName(QStringLiteral("memNote"));
+    memNote->setFrameShape(QFrame::NoFrame);
+    memNote->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memNote->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    memNote->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(memNote, 1);
+
+    pnlGrip = new QWidget(this);
+    pnlGrip->setObjectName(QStringLiteral("pnlGrip"));
+    pnlGrip->setFixedSize(GripSize, GripSize);
+    pnlGrip->setAutoFillBackground(true);
+    pnlGrip->setCursor(Qt::SizeFDiagCursor);
+
+    tmrSave = new QTimer(this);
+    tmrSave->setObjectName(QStringLiteral("tmrSave"));
+    tmrSave->setInterval(SaveDelayMs);
+    tmrSave->setSingleShot(true);
+
+    pmNote = new QMenu(this);
+    pmNote->setObjectName(QStringLiteral("pmNote"));
+    miOnTop = pmNote->addAction(QString());
+    miOnTop->setObjectName(QStringLiteral("miOnTop"));
+    miOnTop->setCheckable(true);
+    SetCaption(miOnTop, "Always on top");
+    miColor = new QMenu(pmNote);
+    miColor->setObjectName(QStringLiteral("miColor"));
+    SetCaption(miColor, "Color");
+    pmNote->addMenu(miColor);
+    auto* colors = new QActionGroup(miColor);
+    colors->setExclusive(true);
+    for (int i = 0; i < NoteColorCount; ++i) {
+        QAction* a = miColor->addAction(NoteColorName(i));
+        a->setObjectName(QStringLiteral("miColor%1").arg(i));
+        a->setData(i);
+        a->setCheckable(true);
+        colors->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { miColorClick(i); });
+    }
+    miInEditor = pmNote->addAction(QString());
+    miInEditor->setObjectName(QStringLiteral("miInEditor"));
+    SetCaption(miInEditor, "Open in main window");
+    miInEditor->setVisible(bool(OnOpenInEditor));
+    pmNote->addSeparator()->setObjectName(QStringLiteral("miNoteSep1"));
+    miDelete = pmNote->addAction(QString());
+    miDelete->setObjectName(QStringLiteral("miDelete"));
+    SetCaption(miDelete, "Delete note...");
+    pmNote->addSeparator()->setObjectName(QStringLiteral("miNoteSep2"));
+    miCloseNote = pmNote->addAction(QString());
+    miCloseNote->setObjectName(QStringLiteral("miCloseNote"));
+    SetCaption(miCloseNote, "Close note");
+
+    connect(memNote, &QPlainTextEdit::textChanged, this, &TfrmNote::memNoteChange);
+    connect(tmrSave, &QTimer::timeout, this, &TfrmNote::SaveNow);
+    connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
+    connect(miCloseNote, &QAction::triggered, this, &QWidget::close);
+    connect(btnMenu, &QToolButton::clicked, this, &TfrmNote::btnMenuClick);
+    connect(miOnTop, &QAction::triggered, this, &TfrmNote::miOnTopClick);
+    connect(miInEditor, &QAction::triggered, this, &TfrmNote::miInEditorClick);
+    connect(miDelete, &QAction::triggered, this, &TfrmNote::miDeleteClick);
+
+    // Keys and the wheel reach the window before the edit.
+    memNote->installEventFilter(this);
+    memNote->viewport()->installEventFilter(this);
+    pnlHead->installEventFilter(this);
+    lblTitle->installEventFilter(this);
+    pnlGrip->installEventFilter(this);
+
+    RetranslateWindow(this);
+    PlaceGrip();
+}
+
+TfrmNote::~TfrmNote() {
+    tmrSave->stop();
+    SaveNow();
+    NoteWindows.removeOne(this);
+}
+
+void TfrmNote::LoadNote(const QString& fileName) {
+    FFileName = fileName;
+    QString text;
+    try {
+        text = LoadNoteText(fileName);
+    } catch (const std::exception& e) {
+        // Saving the empty edit would overwrite the unreadable note: keep it read-only.
+        memNote->setReadOnly(true);
+        lblTitle->setToolTip(ErrorText(e));
+    }
+    memNote->setPlainText(text);
+    memNote->document()->setModified(false);
+    FDirty = false;
+    tmrSave->stop();
+    UpdateTitle();
+}
+
+void TfrmNote::ApplyColors(const QFont* font, const TThemeColors& scheme) {
+    FScheme = scheme;
+    const TNoteColors colors = NoteColors(FColorIndex, FScheme.Dark);
+    FBackColor = colors.Back;
+    FHeadColor = colors.Head;
+    FTextColor = colors.Text;
+    FGripColor = colors.Grip;
+
+    SetRole(this, QPalette::Window, FBackColor);
+    SetRole(memNote, QPalette::Base, FBackColor);
+    if (font) {
+        const int pixels = PixelSize(*font);
+        FBaseFontHeight = -pixels;
+        QFont f = *font;
+        f.setPixelSize(FFontHeight != 0 ? std::abs(FFontHeight) : pixels);
+        memNote->setFont(f);
+    }
+    SetRole(memNote, QPalette::Text, FTextColor);
+    SetRole(pnlHead, QPalette::Window, FHeadColor);
+    for (QWidget* w :
+         {static_cast<QWidget*>(lblTitle), static_cast<QWidget*>(btnClose), static_cast<QWidget*>(btnMenu)}) {
+        SetRole(w, QPalette::WindowText, FTextColor);
+        SetRole(w, QPalette::ButtonText, FTextColor);
+    }
+    SetRole(pnlGrip, QPalette::Window, FBackColor);
+    pnlGrip->update();
+
+    for (QAction* a : miColor->actions())
+        a->setChecked(a->data().toInt() == FColorIndex);
+}
+
+void TfrmNote::UpdateTitle() {
+    QString title = NoteTitle(memNote->toPlainText());
+    if (FSaveFailed) title.prepend(QStringLiteral("\u26A0 "));
+    lblTitle->setText(title);
+    setWindowTitle(title);
+}
+
+void TfrmNote::SaveNow() {
+    tmrSave->stop();
+    if (FDeleted) return;
+    if (FSettingsDirty) SaveSettings(true);
+    if (!FDirty || FFileName.isEmpty()) return;
+    try {
+        SaveNoteText(FFileName, memNote->toPlainText());
+        FDirty = false;
+        FSaveFailed = false;
+    } catch (const std::exception& e) {
+        // The text stays marked unsaved; the next trigger tries again.
+        FSaveFailed = true;
+        lblTitle->setToolTip(rsNoteSaveFailed.Text() + QStringLiteral(": ") + ErrorText(e));
+    }
+    UpdateTitle();
+}
+
+void TfrmNote::SaveSettings(bool open) {
+    if (FDeleted || FFileName.isEmpty()) return;
+    TNoteSettings s;
+    const QRect r = geometry();
+    s.Valid = true;
+    s.Left = r.left();
+    s.Top = r.top();
+    s.Width = r.width();
+    s.Height = r.height();
+    s.OnTop = IsOnTop();
+    s.Open = open;
+    s.FontHeight = FFontHeight;
+    s.Color = FColorIndex;
+    try {
+        WriteNoteSettings(FFileName, s);
+        FSettingsDirty = false;
+    } catch (const std::exception&) {
+        // A read-only or full notes folder: keep the settings pending, retry at the next save.
+        FSettingsDirty = true;
+    }
+}
+
+bool TfrmNote::IsOnTop() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TfrmNote::SetOnTop(bool value) {
+    miOnTop->setChecked(value);
+    if (IsOnTop() == value) return;
+    // Changing the flag recreates the system window and hides it.
+    const QRect bounds = geometry();
+    const QTextCursor cursor = memNote->textCursor();
+    const bool visible = isVisible();
+    FPlacing = true;
+    setWindowFlag(Qt::WindowStaysOnTopHint, value);
+    setGeometry(bounds);
+    if (visible) show();
+    setGeometry(bounds);
+    memNote->setTextCursor(cursor);
+    FPlacing = false;
+}
+
+void TfrmNote::SetColorIndex(int index) {
+    if (index >= 0 && index < NoteColorCount) FColorIndex = index;
+}
+
+int TfrmNote::CurrentFontHeight() const {
+    return -PixelSize(memNote->font());
+}
+
+void TfrmNote::SetFontPixels(int pixels) {
+    QFont f = memNote->font();
+    f.setPixelSize(pixels);
+    memNote->setFont(f);
+}
+
+void TfrmNote::ChangeFontSize(int step) {
+    const int height = CurrentFontHeight() - step;
+    if (std::abs(height) < MinFontPixels || std::abs(height) > MaxFontPixels) return;
+    SetFontPixels(std::abs(height));
+    FFontHeight = height;
+    SettingsChanged();
+}
+
+void TfrmNote::Retranslate() {
+    RetranslateWindow(this);
+    for (QAction* a : miColor->actions())
+        a->setText(NoteColorName(a->data().toInt()));
+    UpdateTitle();
+}
+
+void TfrmNote::memNoteChange() {
+    FDirty = true;
+    RestartSaveTimer();
+}
+
+void TfrmNote::RestartSaveTimer() {
+    tmrSave->start();
+}
+
+void TfrmNote::SettingsChanged() {
+    FSettingsDirty = true;
+    RestartSaveTimer();
+}
+
+bool TfrmNote::event(QEvent* e) {
+    if (e->type() == QEvent::WindowDeactivate) SaveNow();
+    return QWidget::event(e);
+}
+
+void TfrmNote::closeEvent(QCloseEvent* e) {
+    tmrSave->stop();
+    if (!FDeleted) {
+        SaveNow();
+        SaveSettings(FKeepOpen);
+    }
+    NoteWindows.removeOne(this);
+    e->accept();
+    if (OnNoteListChanged) OnNoteListChanged(this);
+}
+
+void TfrmNote::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    PlaceGrip();
+    if (!FPlacing && isVisible()) SettingsChanged();
+}
+
+void TfrmNote::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    // The system's move loop reports every step; the settings are written
+    // once the window has rested for the save delay (or at the next save).
+    if (!FPlacing && isVisible()) SettingsChanged();
+}
+
+void TfrmNote::PlaceGrip() {
+    pnlGrip->move(width() - GripSize, height() - GripSize);
+    pnlGrip->raise();
+}
+
+bool TfrmNote::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == memNote && e->type() == QEvent::KeyPress) return FormKeyDown(static_cast<QKeyEvent*>(e));
+    if (watched == memNote->viewport() && e->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(e);
+        if (!wheel->modifiers().testFlag(Qt::ControlModifier)) return false;
+        ChangeFontSize(wheel->angleDelta().y() > 0 ? 1 : -1);
+        return true;
+    }
+    if (watched == pnlGrip && e->type() == QEvent::Paint) {
+        QPainter p(pnlGrip);
+        p.setPen(ToQColor(FGripColor));
+        const int w = pnlGrip->width(), h = pnlGrip->height();
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(w - 2 - 4 * i, h - 2, w - 2, h - 2 - 4 * i);
+        return true;
+    }
+    const bool head = watched == pnlHead || watched == lblTitle;
+    if (head || watched == pnlGrip) {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() != Qt::LeftButton) return false;
+            head ? HeadMouseDown(mouse) : GripMouseDown(mouse);
+            return true;
+        case QEvent::MouseMove:
+            // Only where the platform has no system move or size loop.
+            if (FDrag == TDrag::Move) {
+                move(FDragGeometry.topLeft() + (mouse->globalPosition().toPoint() - FDragStart));
+            } else if (FDrag == TDrag::Size) {
+                const QPoint d = mouse->globalPosition().toPoint() - FDragStart;
+                resize(FDragGeometry.width() + d.x(), FDragGeometry.height() + d.y());
+            }
+            return FDrag != TDrag::None;
+        case QEvent::MouseButtonRelease:
+            if (FDrag == TDrag::None) return false;
+            FDrag = TDrag::None;
+            SaveSettings(true);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TfrmNote::HeadMouseDown(QMouseEvent* e) {
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    FDrag = TDrag::Move;
+    FDragStart = e->globalPosition().toPoint();
+    FDragGeometry = geometry();
+}
+
+void TfrmNote::GripMouseDown(QMouseEvent* e) {
+    if (windowHandle() && windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge)) return;
+    FDrag = TDrag::Size;
+    FDragStart = e->globalPosition().toPoint();
+    FDragGeometry = geometry();
+}
+
+bool TfrmNote::FormKeyDown(QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool keypad = e->modifiers().testFlag(Qt::KeypadModifier);
+    const int key = e->key();
+    if (mods == Qt::ShiftModifier) {
+        if (key != Qt::Key_Delete) return false;
+        memNote->cut();
+        return true;
+    }
+    if (mods == Qt::AltModifier) return key == Qt::Key_Up || key == Qt::Key_Down;
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        // The main window's commands on these keys mean nothing in a note.
+        return key == Qt::Key_7 || key == Qt::Key_Slash || key == Qt::Key_Ampersand || key == Qt::Key_N ||
+               key == Qt::Key_S;
+    }
+    if (mods != Qt::ControlModifier) return false;
+    switch (key) {
+    case Qt::Key_0:
+        FFontHeight = 0;
+        if (FBaseFontHeight != 0) SetFontPixels(std::abs(FBaseFontHeight));
+        SettingsChanged();
+        return true;
+    case Qt::Key_A:
+        memNote->selectAll();
+        return true;
+    case Qt::Key_C:
+        memNote->copy();
+        return true;
+    case Qt::Key_X:
+        memNote->cut();
+        return true;
+    case Qt::Key_V:
+        memNote->paste();
+        return true;
+    case Qt::Key_Z:
+        memNote->undo();
+        return true;
+    case Qt::Key_S:
+        SaveNow();
+        return true;
+    case Qt::Key_Plus:
+        if (!keypad) return false;
+        ChangeFontSize(1);
+        return true;
+    case Qt::Key_Minus:
+        if (!keypad) return false;
+        ChangeFontSize(-1);
+        return true;
+    case Qt::Key_F:
+    case Qt::Key_N:
+    case Qt::Key_O:
+    case Qt::Key_Q:
+    case Qt::Key_Y:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfrmNote::btnMenuClick() {
+    pmNote->popup(btnMenu->mapToGlobal(btnMenu->rect().bottomLeft()));
+}
+
+void TfrmNote::miOnTopClick() {
+    SetOnTop(!IsOnTop());
+    SaveSettings(true);
+}
+
+void TfrmNote::miColorClick(int index) {
+    FColorIndex = index;
+    try {
+        WriteLastColor(index);
+    } catch (const std::exception&) {
+        // Only the next note's colour suffers; this note's own is saved with its settings.
+    }
+    ApplyColors(nullptr, FScheme);
+    SettingsChanged();
+}
+
+void TfrmNote::miInEditorClick() {
+    if (!OnOpenInEditor) return;
+    SaveNow();
+    if (OnOpenInEditor(FFileName)) close();
+}
+
+void TfrmNote::miDeleteClick() {
+    const QString question = FormatText(rsNoteDeleteConfirm, {lblTitle->text()});
+    if (ShowMessage(this, mkQuestion, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    tmrSave->stop();
+    FDirty = false; // the unsaved typing goes with the note
+    if (MoveNoteToTrash(FFileName)) {
+        FDeleted = true;
+        close();
+    } else {
+        ShowMessage(this, mkError, rsNoteDeleteFailed);
+    }
+}
+
+// The registry
+
+int NoteWindowCount() {
+    return int(NoteWindows.size());
+}
+
+TfrmNote* NoteWindowAt(int index) {
+    return NoteWindows.value(index);
+}
+
+TfrmNote* FindNoteWindow(const QString& fileName) {
+    for (TfrmNote* w : NoteWindows)
+        if (SameFileName(w->FileName(), fileName)) return w;
+    return nullptr;
+}
+
+QPoint NextNotePosition(int width, int height) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int offset = (NoteWindowCount() % CascadeCount) * CascadeStep;
+    int x = area.x() + area.width() - width - CascadeMargin - offset;
+    int y = area.y() + CascadeMargin + offset;
+    if (x < area.x()) x = area.x();
+    if (y + height > area.y() + area.height()) y = area.y();
+    return {x, y};
+}
+
+TfrmNote* OpenNoteWindow(const QString& fileName, const QFont& editorFont, const TThemeColors& scheme,
+                         bool activate) {
+    if (TfrmNote* w = FindNoteWindow(fileName)) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        if (w->memNote->isEnabled()) w->memNote->setFocus();
+        return w;
+    }
+    TNoteSettings s;
+    try {
+        s = ReadNoteSettings(fileName);
+    } catch (const std::exception&) {
+        // An unreadable notes.ini: the defaults place the note as a new one.
+    }
+    // Never placed and not on top (a detached text): behind the others, without the focus.
+    const bool quiet = !s.OnTop && !s.Valid;
+    const QPointer<QWidget> foreground = QApplication::activeWindow();
+
+    auto* w = new TfrmNote;
+    if (s.OnTop) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    w->miOnTop->setChecked(s.OnTop);
+    const int fontHeight = ClampedFontHeight(s.FontHeight); // garbage in notes.ini gives no 1000-pixel text
+    w->SetFontHeight(-std::abs(fontHeight));
+    w->SetColorIndex(s.Color);
+    w->ApplyColors(&editorFont, scheme);
+    w->LoadNote(fileName);
+
+    QRect bounds(NextNotePosition(DefaultNoteWidth, DefaultNoteHeight),
+                 QSize(DefaultNoteWidth, DefaultNoteHeight));
+    if (s.Valid && RectOnDesktop(s.Left, s.Top, s.Left + s.Width, s.Top + s.Height, VirtualDesktop()))
+        bounds = QRect(s.Left, s.Top, s.Width, s.Height);
+    w->setGeometry(bounds);
+    NoteWindows.append(w);
+    if (quiet) w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    w->show();
+    w->setGeometry(bounds);
+    w->FPlacing = false;
+    w->SaveSettings(true);
+
+    if (quiet) {
+        w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        w->lower();
+        if (foreground && foreground != w && QApplication::activeWindow() == w) foreground->activateWindow();
+    } else if (activate) {
+        w->raise();
+        w->activateWindow();
+        w->memNote->setFocus();
+    }
+    if (OnNoteListChanged) OnNoteListChanged(w);
+    return w;
+}
+
+void SaveAllNotes() {
+    for (TfrmNote* w : QList<TfrmNote*>(NoteWindows))
+        w->SaveNow();
+}
+
+void CloseAllNotes(bool keepOpen) {
+    // Closing removes the window from the registry.
+    for (TfrmNote* w : QList<TfrmNote*>(NoteWindows)) {
+        w->SetKeepOpen(keepOpen);
+        w->close();
+    }
+}
+
+void ApplyToAllNotes(const QFont& editorFont, const TThemeColors& scheme) {
+    for (TfrmNote* w : QList<TfrmNote*>(NoteWindows))
+        w->ApplyColors(&editorFont, scheme);
+}
+
+void RetranslateAllNotes() {
+    for (TfrmNote* w : QList<TfrmNote*>(NoteWindows))
+        w->Retranslate();
+}

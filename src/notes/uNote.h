@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sticky note window and the registry of open note windows of this
+// process. A note window edits one note file of the store (uNotes.h), saves
+// its text by itself shortly after typing stops, and keeps its bounds, colour,
+// font height and always-on-top state in notes.ini. Only the notes host opens
+// note windows; the main window drives them through the functions below and
+// learns of opened and closed notes through OnNoteListChanged.
+#pragma once
+
+#include "editor/uTheme.h"
+#include "i18n/uResStr.h"
+
+#include <QFont>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QTimer;
+class QToolButton;
+
+RESSTR(rsNoteSaveFailed, "unote.rsnotesavefailed", "The note could not be saved");
+RESSTR(rsNoteDeleteConfirm, "unote.rsnotedeleteconfirm", "Move the note “%s” to the recycle folder?");
+RESSTR(rsNoteDeleteFailed, "unote.rsnotedeletefailed", "The note could not be moved to the recycle folder.");
+
+class TfrmNote : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfrmNote(QWidget* parent = nullptr);
+    ~TfrmNote() override;
+
+    // Reads the note's text into the edit; the text counts as saved.
+    void LoadNote(const QString& fileName);
+    // The note colours of the current colour index in the scheme's brightness;
+    // a font (the editor's) also becomes the base of the note's own height.
+    void ApplyColors(const QFont* font, const TThemeColors& scheme);
+    void UpdateTitle();
+    // Writes pending settings and text; a failed text write marks the title.
+    void SaveNow();
+    void SaveSettings(bool open);
+    void SetOnTop(bool value);
+    // +1: one pixel larger, -1: one pixel smaller, within 6..72 pixels.
+    void ChangeFontSize(int step);
+    // Renames the colour items and refreshes the title after a language switch.
+    void Retranslate();
+
+    const QString& FileName() const { return FFileName; }
+    int ColorIndex() const { return FColorIndex; }
+    void SetColorIndex(int index);
+    // Font heights as stored: negative values are pixels; 0 follows the editor.
+    int FontHeight() const { return FFontHeight; }
+    void SetFontHeight(int height) { FFontHeight = height; }
+    int BaseFontHeight() const { return FBaseFontHeight; }
+    // The edit's font height right now (negative pixels).
+    int CurrentFontHeight() const;
+    TColor BackColor() const { return FBackColor; }
+    TColor HeadColor() const { return FHeadColor; }
+    TColor TextColor() const { return FTextColor; }
+    TColor GripColor() const { return FGripColor; }
+    bool IsDirty() const { return FDirty; }
+    bool SaveFailed() const { return FSaveFailed; }
+    bool IsDeleted() const { return FDeleted; }
+    bool IsOnTop() const;
+    void SetKeepOpen(bool keep) { FKeepOpen = keep; }
+
+    QWidget* pnlHead = nullptr;
+    QLabel* lblTitle = nullptr;
+    QToolButton* btnMenu = nullptr;
+    QToolButton* btnClose = nullptr;
+    QPlainTextEdit* memNote = nullptr;
+    QWidget* pnlGrip = nullptr;
+    QTimer* tmrSave = nullptr;
+    QMenu* pmNote = nullptr;
+    QAction* miOnTop = nullptr;
+    QMenu* miColor = nullptr;
+    QAction* miInEditor = nullptr;
+    QAction* miDelete = nullptr;
+    QAction* miCloseNote = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+
+private:
+    friend TfrmNote* OpenNoteWindow(const QString&, const QFont&, const TThemeColors&, bool);
+    void memNoteChange();
+    bool FormKeyDown(QKeyEvent* e);
+    void RestartSaveTimer();
+    void SettingsChanged();
+    void btnMenuClick();
+    void HeadMouseDown(QMouseEvent* e);
+    void GripMouseDown(QMouseEvent* e);
+    void PlaceGrip();
+    void miOnTopClick();
+    void miColorClick(int index);
+    void miInEditorClick();
+    void miDeleteClick();
+    void SetFontPixels(int pixels);
+
+    QString FFileName;
+    TThemeColors FScheme{};
+    int FColorIndex = 0;
+    TColor FBackColor = 0, FHeadColor = 0, FTextColor = 0, FGripColor = 0;
+    int FFontHeight = 0;
+    int FBaseFontHeight = 0;
+    bool FDirty = false;
+    bool FSettingsDirty = false;
+    bool FSaveFailed = false;
+    bool FDeleted = false;
+    bool FKeepOpen = false;
+    // Set while the program itself moves or sizes the window, so that only the
+    // user's moves count as settings changes.
+    bool FPlacing = true;
+    // Where a move or resize without the system's own loop started (screen
+    // position and the window's geometry then); empty when none runs.
+    enum class TDrag { None, Move, Size } FDrag = TDrag::None;
+    QPoint FDragStart;
+    QRect FDragGeometry;
+};
+
+// The registry: the open note windows in opening order.
+int NoteWindowCount();
+TfrmNote* NoteWindowAt(int index);
+// The open window of that note file (ASCII case ignored), or null.
+TfrmNote* FindNoteWindow(const QString& fileName);
+// Shows the note, creating its window when it is not open yet. A note that is
+// not on top and was never placed opens behind the other windows without
+// taking the focus; otherwise activate brings it to the front with the focus.
+TfrmNote* OpenNoteWindow(const QString& fileName, const QFont& editorFont, const TThemeColors& scheme,
+                         bool activate);
+// Where the next new window goes: near the top-right corner of the primary
+// work area, cascading by 26 pixels and starting over after eight windows.
+QPoint NextNotePosition(int width, int height);
+void SaveAllNotes();
+// keepOpen: the notes reopen at the next start (the program is quitting).
+void CloseAllNotes(bool keepOpen);
+void ApplyToAllNotes(const QFont& editorFont, const TThemeColors& scheme);
+void RetranslateAllNotes();
+
+// Called after a note window opened and after one closed (the closed window
+// is deleted later, so the pointer may still be compared).
+extern std::function<void(TfrmNote*)> OnNoteListChanged;
+// Opens a note file as a document of the main window; true when it did.
+extern std::function<bool(const QString&)> OnOpenInEditor;

@@ -1,0 +1,380 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sticky note window against a real notes folder: when it saves, font
+// steps, colours, always on top, delete and a save that fails.
+#include "GuiTestSupport.h"
+
+#include "app/uInstance.h"
+#include "notes/uNote.h"
+#include "notes/uNotes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <unistd.h>
+
+class TestNoteWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* FDir = nullptr;
+    QFont FEditorFont;
+
+    QString NewNote(const QString& text, bool onTop = true, int color = 0) {
+        return CreateNote(text, QDateTime::currentDateTime(), onTop, color);
+    }
+    TfrmNote* Open(const QString& path, const TThemeColors& scheme = SchemeColors(0)) {
+        return OpenNoteWindow(path, FEditorFont, scheme, true);
+    }
+    static void Type(TfrmNote* w, const QString& text) {
+        w->memNote->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w->memNote, text);
+    }
+    static QColor Rgb(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+    static void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+private slots:
+    void init() {
+        FDir = new QTemporaryDir;
+        NotesFolder = FDir->path();
+        FEditorFont = QFont(QStringLiteral("DejaVu Sans Mono"));
+        FEditorFont.setPixelSize(15);
+    }
+    void cleanup() {
+        CloseAllNotes(false);
+        FlushDeletes();
+        OnNoteListChanged = nullptr;
+        OnOpenInEditor = nullptr;
+        delete FDir;
+    }
+
+    void savesAfterTypingStopsOnDeactivateAndOnClose() {
+        const QString path = NewNote(QStringLiteral("Shopping"));
+        QPointer<TfrmNote> w = Open(path);
+        QVERIFY(w->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(w->lblTitle->text(), QStringLiteral("Shopping"));
+        QVERIFY(ReadNoteSettings(path).Open);
+
+        // Each key restarts the delay: 2 s after the first key nothing is written yet.
+        Type(w, QStringLiteral(" a"));
+        QVERIFY(w->IsDirty());
+        QTest::qWait(1000);
+        Type(w, QStringLiteral("b"));
+        QTest::qWait(1000);
+        QCOMPARE(LoadNoteText(path), QStringLiteral("Shopping"));
+        QTRY_COMPARE_WITH_TIMEOUT(LoadNoteText(path), QStringLiteral("Shopping ab"), 1500);
+        QVERIFY(!w->IsDirty());
+        QCOMPARE(w->lblTitle->text(), QStringLiteral("Shopping ab")); // the title follows at the save
+
+        Type(w, QStringLiteral("c"));
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(w, &deactivate);
+        QCOMPARE(LoadNoteText(path), QStringLiteral("Shopping abc"));
+        QVERIFY(!w->tmrSave->isActive());
+
+        Type(w, QStringLiteral("d"));
+        QTest::keyClick(w->memNote, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(LoadNoteText(path), QStringLiteral("Shopping abcd"));
+
+        Type(w, QStringLiteral("e"));
+        w->btnClose->click();
+        QCOMPARE(LoadNoteText(path), QStringLiteral("Shopping abcde"));
+        QVERIFY(!ReadNoteSettings(path).Open); // closed by the user: not reopened at the next start
+        QCOMPARE(NoteWindowCount(), 0);
+        FlushDeletes();
+        QVERIFY(w.isNull());
+    }
+
+    void fontStepsWheelAndReset() {
+        const QString path = NewNote(QStringLiteral("x"));
+        TfrmNote* w = Open(path);
+        QCOMPARE(w->CurrentFontHeight(), -15);
+        QCOMPARE(w->FontHeight(), 0);
+
+        QTest::keyClick(w->memNote, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(w->CurrentFontHeight(), -16);
+        QCOMPARE(w->FontHeight(), -16);
+        QVERIFY(w->tmrSave->isActive());
+        QTest::keyClick(w->memNote, Qt::Key_Plus, Qt::ControlModifier); // only the keypad's plus zooms
+        QCOMPARE(w->CurrentFontHeight(), -16);
+        for (int i = 0; i < 80; ++i)
+            w->ChangeFontSize(1);
+        QCOMPARE(w->CurrentFontHeight(), -72);
+        for (int i = 0; i < 80; ++i)
+            QTest::keyClick(w->memNote, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(w->CurrentFontHeight(), -6);
+
+        auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+            QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, mods, Qt::NoScrollPhase, false);
+            return QApplication::sendEvent(w->memNote->viewport(), &e) && e.isAccepted();
+        };
+        wheel(120, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w->CurrentFontHeight(), -7);
+        wheel(-120, Qt::ControlModifier);
+        QCOMPARE(w->CurrentFontHeight(), -6);
+        wheel(120, Qt::NoModifier); // scrolls instead
+        QCOMPARE(w->CurrentFontHeight(), -6);
+
+        QTest::keyClick(w->memNote, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(w->CurrentFontHeight(), -15);
+        QCOMPARE(w->FontHeight(), 0);
+        w->ChangeFontSize(1);
+        w->SaveNow();
+        QCOMPARE(ReadNoteSettings(path).FontHeight, -16);
+        QVERIFY(!w->IsDirty()); // a font change is no text change
+        QCOMPARE(LoadNoteText(path), QStringLiteral("x"));
+
+        // The note's own height survives a change of the editor font; Ctrl+0 then follows the new one.
+        QFont bigger = FEditorFont;
+        bigger.setPixelSize(20);
+        ApplyToAllNotes(bigger, SchemeColors(0));
+        QCOMPARE(w->CurrentFontHeight(), -16);
+        QTest::keyClick(w->memNote, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(w->CurrentFontHeight(), -20);
+    }
+
+    void keysTheNoteSwallowsOrHandles() {
+        TfrmNote* w = Open(NewNote(QStringLiteral("one\ntwo")));
+        w->memNote->moveCursor(QTextCursor::End);
+        const struct {
+            Qt::Key Key;
+            Qt::KeyboardModifiers Mods;
+        } swallowed[] = {
+            {Qt::Key_Up, Qt::AltModifier},
+            {Qt::Key_Down, Qt::AltModifier},
+            {Qt::Key_N, Qt::ControlModifier},
+            {Qt::Key_Q, Qt::ControlModifier},
+            {Qt::Key_Y, Qt::ControlModifier},
+            {Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier},
+            {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier},
+        };
+        const int caret = w->memNote->textCursor().position();
+        for (const auto& k : swallowed) {
+            QTest::keyClick(w->memNote, k.Key, k.Mods);
+            QCOMPARE(w->memNote->toPlainText(), QStringLiteral("one\ntwo"));
+            QCOMPARE(w->memNote->textCursor().position(), caret);
+        }
+        QCOMPARE(NoteWindowCount(), 1);
+
+        QTest::keyClick(w->memNote, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w->memNote->textCursor().selectedText().size(), 7);
+        QTest::keyClick(w->memNote, Qt::Key_Delete, Qt::ShiftModifier); // cut
+        QCOMPARE(w->memNote->toPlainText(), QString());
+        QTest::keyClick(w->memNote, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->memNote->toPlainText(), QStringLiteral("one\ntwo"));
+    }
+
+    void colorsFollowIndexAndScheme() {
+        const QString path = NewNote(QStringLiteral("c"));
+        TfrmNote* w = Open(path);
+        for (const bool dark : {false, true}) {
+            TThemeColors scheme = SchemeColors(0);
+            scheme.Dark = dark;
+            w->ApplyColors(nullptr, scheme);
+            for (int i = NoteColorCount - 1; i >= 0; --i) {
+                QAction* item = w->miColor->actions().at(i);
+                QCOMPARE(item->text(), NoteColorName(i));
+                item->trigger();
+                const TNoteColors expected = NoteColors(i, dark);
+                QCOMPARE(w->BackColor(), expected.Back);
+                QCOMPARE(w->HeadColor(), expected.Head);
+                QCOMPARE(w->TextColor(), expected.Text);
+                QCOMPARE(w->GripColor(), expected.Grip);
+                QCOMPARE(w->memNote->palette().color(QPalette::Base), Rgb(expected.Back));
+                QCOMPARE(w->memNote->palette().color(QPalette::Text), Rgb(expected.Text));
+                QCOMPARE(w->pnlHead->palette().color(QPalette::Window), Rgb(expected.Head));
+                QCOMPARE(w->lblTitle->palette().color(QPalette::WindowText), Rgb(expected.Text));
+                QVERIFY(item->isChecked());
+                QCOMPARE(ReadLastColor(), i);
+            }
+        }
+        QVERIFY(w->tmrSave->isActive());
+        w->SaveNow();
+        QCOMPARE(ReadNoteSettings(path).Color, 0);
+        QVERIFY(!w->IsDirty());
+
+        // A stored colour out of range shows yellow.
+        const QString odd = NewNote(QStringLiteral("odd"));
+        TNoteSettings s = ReadNoteSettings(odd);
+        s.Color = 99;
+        WriteNoteSettings(odd, s);
+        QCOMPARE(Open(odd)->ColorIndex(), 0);
+    }
+
+    void onTopToggleKeepsSelectionAndBounds() {
+        const QString path = NewNote(QStringLiteral("hello sticky world"), true);
+        TfrmNote* w = Open(path);
+        QVERIFY(w->IsOnTop());
+        QVERIFY(w->miOnTop->isChecked());
+        QTextCursor c = w->memNote->textCursor();
+        c.setPosition(12);
+        c.setPosition(6, QTextCursor::KeepAnchor); // a backward selection
+        w->memNote->setTextCursor(c);
+        const QRect bounds = w->geometry();
+
+        for (const bool expected : {false, true}) {
+            w->miOnTop->trigger();
+            QCOMPARE(w->IsOnTop(), expected);
+            QCOMPARE(w->miOnTop->isChecked(), expected);
+            QVERIFY(w->isVisible());
+            QVERIFY(w->windowFlags().testFlag(Qt::Tool));
+            QCOMPARE(w->geometry(), bounds);
+            QCOMPARE(w->memNote->textCursor().anchor(), 12);
+            QCOMPARE(w->memNote->textCursor().position(), 6);
+            QCOMPARE(ReadNoteSettings(path).OnTop, expected); // written at once
+        }
+    }
+
+    void deleteAsksAndMovesToTrash() {
+        TScriptedDialogs dialogs;
+        const QString path = NewNote(QStringLiteral("Old idea"));
+        QPointer<TfrmNote> w = Open(path);
+        Type(w, QStringLiteral(" typed"));
+
+        dialogs.Answers.enqueue(QMessageBox::No);
+        w->miDelete->trigger();
+        QCOMPARE(dialogs.Shown.size(), 1);
+        QCOMPARE(dialogs.Shown[0].Kind, mkQuestion);
+        QCOMPARE(dialogs.Shown[0].Text, QStringLiteral("Move the note “Old idea” to the recycle folder?"));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(w->isVisible());
+
+        dialogs.Answers.enqueue(QMessageBox::Yes);
+        w->miDelete->trigger();
+        QVERIFY(!QFile::exists(path));
+        const QStringList trashed = QDir(TrashDir()).entryList(QDir::Files);
+        QCOMPARE(trashed.size(), 1);
+        QCOMPARE(LoadNoteText(TrashDir() + trashed[0]), QStringLiteral("Old idea")); // typing dropped
+        QCOMPARE(NoteWindowCount(), 0);
+        QVERIFY(!ReadNoteSettings(path).Valid); // the section is gone and closing wrote nothing back
+        QFile ini(NotesIniPath());
+        if (ini.open(QIODevice::ReadOnly))
+            QVERIFY(!ini.readAll().contains(QFileInfo(path).fileName().toUtf8()));
+        FlushDeletes();
+        QVERIFY(w.isNull());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void failedTrashMoveKeepsTheNoteOpen() {
+        TScriptedDialogs dialogs;
+        const QString path = NewNote(QStringLiteral("gone"));
+        TfrmNote* w = Open(path);
+        QFile::remove(path); // nothing left to move
+        dialogs.Answers.enqueue(QMessageBox::Yes);
+        w->miDelete->trigger();
+        QCOMPARE(dialogs.Shown.size(), 2);
+        QCOMPARE(dialogs.Shown[1].Kind, mkError);
+        QCOMPARE(dialogs.Shown[1].Text, QString(rsNoteDeleteFailed));
+        QVERIFY(!w->IsDeleted());
+        QCOMPARE(NoteWindowCount(), 1);
+    }
+
+    void failedSaveKeepsTextAndWarns() {
+        const QString path = NewNote(QStringLiteral("Plan"));
+        TfrmNote* w = Open(path);
+        // A folder where the note file should be: every write of it fails.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        Type(w, QStringLiteral(" B"));
+        w->SaveNow();
+        QVERIFY(w->SaveFailed());
+        QVERIFY(w->IsDirty());
+        QCOMPARE(w->memNote->toPlainText(), QStringLiteral("Plan B"));
+        QCOMPARE(w->lblTitle->text(), QStringLiteral("\u26A0 Plan B"));
+        QCOMPARE(w->windowTitle(), w->lblTitle->text());
+        QVERIFY2(w->lblTitle->toolTip().startsWith(QStringLiteral("The note could not be saved: ")),
+                 qPrintable(w->lblTitle->toolTip()));
+        QVERIFY(w->lblTitle->toolTip().size() > 30); // the error's own message follows
+
+        // The next trigger tries again and succeeds once the file can be written.
+        QVERIFY(QDir().rmdir(path));
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(w, &deactivate);
+        QVERIFY(!w->SaveFailed());
+        QCOMPARE(w->lblTitle->text(), QStringLiteral("Plan B"));
+        QCOMPARE(LoadNoteText(path), QStringLiteral("Plan B"));
+    }
+
+    void unwritableFolderNeverLosesTheText() {
+        const QString path = NewNote(QStringLiteral("Draft"));
+        QPointer<TfrmNote> w = Open(path);
+        // Root writes into read-only folders: there, folders in place of the
+        // note and notes.ini make every write fail instead.
+        const bool root = geteuid() == 0;
+        if (root) {
+            QVERIFY(QFile::remove(path) && QDir().mkdir(path));
+            QVERIFY(QFile::remove(NotesIniPath()) && QDir().mkdir(NotesIniPath()));
+        } else {
+            QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::ExeOwner);
+        }
+        Type(w, QStringLiteral(" 2"));
+        w->ChangeFontSize(1); // settings pending too
+        w->SaveNow();
+        QVERIFY(w->SaveFailed());
+        QVERIFY(w->IsDirty());
+        QCOMPARE(w->memNote->toPlainText(), QStringLiteral("Draft 2"));
+        w->close(); // tries once more and fails quietly
+        QCOMPARE(NoteWindowCount(), 0);
+        if (!root) {
+            QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QCOMPARE(LoadNoteText(path), QStringLiteral("Draft"));
+        }
+    }
+
+    void registryFindsOpensOnceAndClosesAll() {
+        QList<TfrmNote*> changes;
+        OnNoteListChanged = [&](TfrmNote* w) { changes.append(w); };
+        const QString a = NewNote(QStringLiteral("A"), false); // never placed, not on top: quiet
+        const QString b = NewNote(QStringLiteral("B"));
+        const QPoint first = NextNotePosition(260, 200);
+        TfrmNote* wa = Open(a);
+        QCOMPARE(FindNoteWindow(a), wa);
+        QCOMPARE(wa->geometry(), QRect(first, QSize(260, 200)));
+        QCOMPARE(NextNotePosition(260, 200), first + QPoint(-26, 26)); // the next one cascades
+        QVERIFY(!wa->IsOnTop());
+        QCOMPARE(Open(a.toUpper().replace(NotesDir().toUpper(), NotesDir())), wa); // case differs in the name
+        QCOMPARE(NoteWindowCount(), 1);
+        TfrmNote* wb = Open(b);
+        QCOMPARE(NoteWindowCount(), 2);
+        QCOMPARE(NoteWindowAt(1), wb);
+        QCOMPARE(changes, (QList<TfrmNote*>{wa, wb}));
+        QVERIFY(wb->geometry().topLeft() != wa->geometry().topLeft());
+
+        CloseAllNotes(true); // quitting: both reopen at the next start
+        QCOMPARE(NoteWindowCount(), 0);
+        QCOMPARE(changes.size(), 4);
+        QCOMPARE(ListOpenNotes().size(), 2);
+        const TNoteSettings s = ReadNoteSettings(a);
+        QVERIFY(s.Valid);
+        QCOMPARE(s.Width, 260);
+    }
+
+    void openInMainWindowHandsOverTheSavedText() {
+        QString opened;
+        OnOpenInEditor = [&](const QString& path) {
+            opened = LoadNoteText(path);
+            return true;
+        };
+        const QString path = NewNote(QStringLiteral("To edit"));
+        TfrmNote* w = Open(path);
+        QVERIFY(w->miInEditor->isVisible());
+        Type(w, QStringLiteral("!"));
+        w->miInEditor->trigger();
+        QCOMPARE(opened, QStringLiteral("To edit!"));
+        QCOMPARE(NoteWindowCount(), 0);
+        QVERIFY(!ReadNoteSettings(path).Open);
+    }
+};
+
+QTEST_MAIN(TestNoteWindow)
+#include "test_notewindow.moc"
