@@ -77,11 +77,26 @@ int main(int argc, char** argv) {
     NotesFolder = SettingsFolder() + QStringLiteral("notes");
     InitInstanceName(NotesFolder);
 
-    // Steps 7-9: becoming the notes host, or forwarding a "--zettel" request
-    // and ending, join here.
+    // Steps 7-9: a start with a file to open never hosts the notes; a
+    // "--zettel" start that finds another host hands its note over and ends.
+    const bool zettel = HasParam(QStringLiteral("--zettel"));
+    if (zettel || FirstFileParam().isEmpty()) TryBecomeHost();
+    if (zettel && !IsHost()) {
+        const QString note = ParamValue(QStringLiteral("--notiz"));
+        if (!note.isEmpty()) SendToHost(note);
+        return 0;
+    }
 
-    // Step 10: the main window, then the message loop.
+    // Step 10: the main window, then the message loop. A "--zettel" host
+    // starts hidden in the tray; where there is no tray it starts minimised,
+    // so that it can always be reached.
     TfrmMain frmMain;
-    frmMain.show();
-    return app.exec();
+    QuitOnTermSignals([&frmMain] { frmMain.QuitAll(); });
+    if (!zettel)
+        frmMain.show();
+    else if (!frmMain.TrayAvailable())
+        frmMain.showMinimized();
+    const int rc = app.exec();
+    StopHost();
+    return rc;
 }

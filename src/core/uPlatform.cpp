@@ -2,7 +2,10 @@
 #include "core/uPlatform.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -124,4 +127,30 @@ void ReexecWithHugePageMalloc(char** argv) {
         ::setenv("GLIBC_TUNABLES", current, 1);
     else
         ::unsetenv("GLIBC_TUNABLES");
+}
+
+namespace {
+int SignalPipe[2] = {-1, -1};
+
+void OnTermSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(SignalPipe[1], &byte, 1);
+}
+} // namespace
+
+void QuitOnTermSignals(std::function<void()> quit) {
+    if (SignalPipe[0] >= 0 || ::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [quit = std::move(quit)] {
+        char buffer[16];
+        while (::read(SignalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTermSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 
@@ -61,3 +62,8 @@ bool EnsurePrivateFolder(const QString& path);
 // $XDG_RUNTIME_DIR when it is set, absolute and private, else
 // "<temp>/mirvel-<uid>", created when missing. Empty when neither is usable.
 QString UserRuntimeFolder();
+
+// SIGTERM and SIGHUP end the program in order: the handler only writes to a
+// pipe, and quit runs on the user-interface thread when the pipe is read.
+// Needs a QCoreApplication.
+void QuitOnTermSignals(std::function<void()> quit);

@@ -10,6 +10,7 @@
 #include "editor/uEditor.h"
 #include "editor/uToolbarImages.h"
 #include "main/uCaptions.h"
+#include "notes/uNote.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -80,7 +82,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     CreateSearchPanel();
     BuildEncodingMenus();
     CreateRecentItems();
-    // Notes menu items, notes hosting and the tray icon join here.
+    CreateNoteMenuItems();
+    SetupNotes();
+    UpdateNotesMenu();
 
     SetFileFilters();
     RememberNormalBounds();
@@ -266,14 +270,22 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveSettings();
-    // A notes host hides here instead while notes are open.
+    if (!FQuitting && FIsNoteHost && (NoteWindowCount() > 0 || NotesExist())) {
+        // The host keeps the notes: it stays in the tray. Without a tray the
+        // window only goes to the task bar, so there is always a way back.
+        event->ignore();
+        if (TrayAvailable())
+            hide();
+        else
+            showMinimized();
+        return;
+    }
+    if (TrayIcon1) TrayIcon1->hide();
+    if (FIsNoteHost && !FQuitting) {
+        // Closing the host's window with no notes left ends the process in order.
+        QTimer::singleShot(0, this, &TfrmMain::QuitAll);
+    }
     event->accept();
-}
-
-void TfrmMain::QuitAll() {
-    FQuitting = true;
-    close();
-    qApp->quit();
 }
 
 void TfrmMain::RememberNormalBounds() {

@@ -8,6 +8,7 @@
 #include "editor/uComments.h"
 #include "editor/uSearch.h"
 #include "editor/uTheme.h"
+#include "notes/uNotes.h"
 #include "i18n/uResStr.h"
 
 #include <QIcon>
@@ -27,6 +28,7 @@ class QModelIndex;
 class QsciLexer;
 class QPushButton;
 class QSplitter;
+class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -47,6 +49,9 @@ RESSTR(rsReinterpretDiscards, "umain.rsreinterpretdiscards",
        "Reinterpreting discards the unsaved changes. Continue?");
 RESSTR(rsFileNoLongerExists, "umain.rsfilenolongerexists", "The file no longer exists:");
 RESSTR(rsRemoveFromList, "umain.rsremovefromlist", "Remove it from the list?");
+RESSTR(rsNoteHostFailed, "umain.rsnotehostfailed",
+       "The note could not be opened: the Mirvel process that holds the notes could not be started.");
+RESSTR(rsNotesFolderFailed, "umain.rsnotesfolderfailed", "The notes folder could not be opened:");
 RESSTR(rsRegexError, "umain.rsregexerror", "Regex error");
 RESSTR(rsNoMatches, "umain.rsnomatches", "No matches");
 RESSTR(rsMatchCount, "umain.rsmatchcount", "%d matches");
@@ -124,6 +129,28 @@ public:
     void miDeleteLineClick();
     void miToggleCommentClick();
     bool TryPlaceholderText();
+
+    // Notes: menus, tray, opening notes here or in the host.
+    void CreateNoteMenuItems();
+    void SetupNotes();
+    void SetupTrayIcon();
+    void UpdateNotesMenu();
+    void NoteMenuItemClick(int index);
+    void miNewNoteClick();
+    void miDetachNoteClick();
+    void miNotesFolderClick();
+    void OpenNote(const QString& path, bool activate);
+    void NoteRequestReceived(const QString& path);
+    void ReopenNotes();
+    void NoteListChanged();
+    void QueueExitCheck();
+    void ExitCheck();
+    void ShowMainWindow();
+    bool OpenInEditor(const QString& path);
+    int ChooseNoteColor() const;
+    bool TrayAvailable() const;
+    bool IsNoteHost() const { return FIsNoteHost; }
+    const TNoteInfoArray& Notes() const { return FNotes; }
 
     // Read access for other modules and tests.
     TEditor* Editor() const { return SynEdit1; }
@@ -209,6 +236,22 @@ private:
     QAction* miEncSep1 = nullptr;
     QMenu* miLineEnding = nullptr;
     QMenu* miNotes = nullptr;
+    QAction* miNewNote = nullptr;
+    QAction* miNotesSep1 = nullptr;
+    QAction* miNotesSep2 = nullptr;
+    QAction* miNotesFolder = nullptr;
+    QMenu* pmTray = nullptr;
+    QAction* miTrayShow = nullptr;
+    QAction* miTrayNewNote = nullptr;
+    QAction* miTraySep1 = nullptr;
+    QAction* miTraySep2 = nullptr;
+    QAction* miTrayQuit = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    static constexpr int MaxNoteItems = 12;
+    QList<QAction*> FNoteItems;
+    QList<QAction*> FTrayNoteItems;
+    TNoteInfoArray FNotes;
+    bool FNotesReopened = false;
     QMenu* miTools = nullptr;
     QMenu* miHelp = nullptr;
     QToolBar* ToolBar1 = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GuiTestSupport.h"
 
+#include "app/uInstance.h"
 #include "core/uSettings.h"
 
 #include <QDir>
@@ -36,10 +37,14 @@ TScriptedDialogs::~TScriptedDialogs() { SetDialogHooks(std::nullopt); }
 
 TSandbox::TSandbox() {
     QDir(FDir.path()).mkpath(QStringLiteral("user"));
+    NotesFolder = FDir.path() + QStringLiteral("/notes");
     SetSettingsLocationsForTesting(IniPath(), FDir.path() + QStringLiteral("/user/Mirvel.ini"));
 }
 
-TSandbox::~TSandbox() { SetSettingsLocationsForTesting(QString(), QString()); }
+TSandbox::~TSandbox() {
+    SetSettingsLocationsForTesting(QString(), QString());
+    NotesFolder.clear();
+}
 
 QString TSandbox::Path(const QString& name) const { return FDir.path() + u'/' + name; }
 

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TfrmMain: the notes side: Notes menu, tray icon, opening notes here or in
+// the notes host, the host's start-up, exit check and orderly quit.
+#include "main/uMain.h"
+
+#include "app/uInstance.h"
+#include "dialogs/uDialogs.h"
+#include "editor/uEditor.h"
+#include "main/uCaptions.h"
+#include "notes/uNote.h"
+#include "notes/uNotes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLocale>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+void TfrmMain::CreateNoteMenuItems() {
+    miNewNote = NewAction(miNotes, "miNewNote", "New &note", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    miNotes->addAction(miDetachNote);
+    miNotesSep1 = miNotes->addSeparator();
+    miNotesSep1->setObjectName(QStringLiteral("miNotesSep1"));
+    miNotesSep2 = miNotes->addSeparator();
+    miNotesSep2->setObjectName(QStringLiteral("miNotesSep2"));
+    miNotesFolder = NewAction(miNotes, "miNotesFolder", "Open notes &folder");
+
+    pmTray = new QMenu(this);
+    pmTray->setObjectName(QStringLiteral("pmTray"));
+    miTrayShow = NewAction(pmTray, "miTrayShow", "&Open Mirvel");
+    pmTray->setDefaultAction(miTrayShow);
+    miTrayNewNote = NewAction(pmTray, "miTrayNewNote", "New &note");
+    miTraySep1 = pmTray->addSeparator();
+    miTraySep2 = pmTray->addSeparator();
+    miTrayQuit = NewAction(pmTray, "miTrayQuit", "&Quit");
+
+    for (int i = 0; i < MaxNoteItems; ++i) {
+        for (auto [menu, sep, items] : {std::tuple{miNotes, miNotesSep2, &FNoteItems},
+                                        std::tuple{pmTray, miTraySep2, &FTrayNoteItems}}) {
+            auto* item = new QAction(this);
+            item->setData(i);
+            item->setVisible(false);
+            connect(item, &QAction::triggered, this, [this, i] { NoteMenuItemClick(i); });
+            menu->insertAction(sep, item);
+            items->append(item);
+        }
+    }
+    miDetachNote->setEnabled(true);
+    connect(miNewNote, &QAction::triggered, this, &TfrmMain::miNewNoteClick);
+    connect(miTrayNewNote, &QAction::triggered, this, &TfrmMain::miNewNoteClick);
+    connect(miDetachNote, &QAction::triggered, this, &TfrmMain::miDetachNoteClick);
+    connect(miNotesFolder, &QAction::triggered, this, &TfrmMain::miNotesFolderClick);
+    connect(miTrayShow, &QAction::triggered, this, &TfrmMain::ShowMainWindow);
+    connect(miTrayQuit, &QAction::triggered, this, [this] {
+        if (AskSaveChanges()) QuitAll();
+    });
+    connect(miNotes, &QMenu::aboutToShow, this, &TfrmMain::UpdateNotesMenu);
+    connect(pmTray, &QMenu::aboutToShow, this, &TfrmMain::UpdateNotesMenu);
+}
+
+void TfrmMain::SetupNotes() {
+    FIsNoteHost = IsHost();
+    OnNoteListChanged = [this](TfrmNote*) { NoteListChanged(); };
+    OnOpenInEditor = [this](const QString& path) { return OpenInEditor(path); };
+    OnNoteRequest = [this](const QString& path) { NoteRequestReceived(path); };
+    // Log-off and shut-down: every note is saved before the session ends.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [] { SaveAllNotes(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { SaveAllNotes(); });
+    if (!FIsNoteHost) return;
+    // The host lives on in the tray with its main window hidden and all note
+    // windows closed; it ends through QuitAll or the exit check.
+    qApp->setQuitOnLastWindowClosed(false);
+    SetupTrayIcon();
+    QTimer::singleShot(0, this, [this] {
+        ReopenNotes();
+        const QString note = ParamValue(QStringLiteral("--notiz"));
+        if (!note.isEmpty() && QFileInfo(note).isFile()) OpenNoteWindow(note, SynEdit1->EditorFont(), FTheme, true);
+        QueueExitCheck();
+    });
+}
+
+void TfrmMain::SetupTrayIcon() {
+    TrayIcon1 = new QSystemTrayIcon(ProgramIcon(), this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->setToolTip(QStringLiteral("Mirvel"));
+    TrayIcon1->setContextMenu(pmTray);
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) ShowMainWindow();
+    });
+    TrayIcon1->show();
+}
+
+bool TfrmMain::TrayAvailable() const {
+    return TrayIcon1 && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TfrmMain::UpdateNotesMenu() {
+    try {
+        FNotes = ListNotes();
+    } catch (const EFileError&) {
+        FNotes.clear(); // an unreadable notes folder lists nothing rather than failing the menu
+    }
+    const QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat) + u' ' + QLocale().timeFormat(QLocale::ShortFormat);
+    for (int i = 0; i < MaxNoteItems; ++i) {
+        const bool shown = i < FNotes.size();
+        for (QAction* item : {FNoteItems[i], FTrayNoteItems[i]}) {
+            item->setVisible(shown);
+            if (!shown) continue;
+            const TNoteInfo& note = FNotes[i];
+            item->setText(QString(note.Title).replace(u'&', QStringLiteral("&&")) + QStringLiteral("   ") +
+                          QLocale().toString(note.Created, dateFormat));
+            const bool open = FindNoteWindow(note.FileName) != nullptr;
+            item->setCheckable(open);
+            item->setChecked(open);
+        }
+    }
+    miNotesSep2->setVisible(!FNotes.isEmpty());
+    miTraySep2->setVisible(!FNotes.isEmpty());
+}
+
+void TfrmMain::NoteMenuItemClick(int index) {
+    if (index < 0 || index >= FNotes.size()) return;
+    const QString path = FNotes[index].FileName;
+    if (QFileInfo::exists(path))
+        OpenNote(path, false);
+    else
+        UpdateNotesMenu();
+}
+
+int TfrmMain::ChooseNoteColor() const { return NewNoteColor(FNoteColorMode, ReadLastColor()); }
+
+void TfrmMain::miNewNoteClick() {
+    try {
+        const QString path = CreateNote(QString(), QDateTime::currentDateTime(), true, ChooseNoteColor());
+        OpenNote(path, true);
+    } catch (const EFileError& e) {
+        ShowMessage(this, mkError, e.Message());
+    }
+}
+
+void TfrmMain::miDetachNoteClick() {
+    const bool selection = SynEdit1->hasSelectedText();
+    const QString text =
+        QString::fromUtf8(selection ? SynEdit1->SelectedBytes() : SynEdit1->TextView().toByteArray());
+    const bool unnamed = FFileName.isEmpty();
+    try {
+        const QString path = CreateNote(text, QDateTime::currentDateTime(), false, ChooseNoteColor());
+        OpenNote(path, false);
+    } catch (const EFileError& e) {
+        ShowMessage(this, mkError, e.Message());
+        return;
+    }
+    // An unsaved document's text now lives in the note only.
+    if (!selection && unnamed) NewDocument();
+}
+
+void TfrmMain::miNotesFolderClick() {
+    QDir().mkpath(NotesDir());
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(NotesDir())))
+        ShowMessage(this, mkError, rsNotesFolderFailed.Text() + u'\n' + NotesDir());
+}
+
+void TfrmMain::OpenNote(const QString& path, bool activate) {
+    if (FIsNoteHost) {
+        OpenNoteWindow(path, SynEdit1->EditorFont(), FTheme, activate);
+        return;
+    }
+    // Without an instance name no host can be reached or started.
+    if (!InstanceName.isEmpty() && (SendToHost(path) || StartHost(path))) return;
+    ShowMessage(this, mkError, rsNoteHostFailed);
+}
+
+void TfrmMain::NoteRequestReceived(const QString& path) {
+    if (!QFileInfo(path).isFile()) return; // a request for nothing is ignored
+    OpenNoteWindow(path, SynEdit1->EditorFont(), FTheme, true);
+    UpdateNotesMenu();
+}
+
+void TfrmMain::ReopenNotes() {
+    if (FNotesReopened || !FIsNoteHost) return;
+    FNotesReopened = true;
+    for (const QString& path : ListOpenNotes()) OpenNoteWindow(path, SynEdit1->EditorFont(), FTheme, false);
+}
+
+void TfrmMain::NoteListChanged() {
+    UpdateNotesMenu();
+    QueueExitCheck();
+}
+
+void TfrmMain::QueueExitCheck() {
+    QTimer::singleShot(0, this, &TfrmMain::ExitCheck);
+}
+
+void TfrmMain::ExitCheck() {
+    if (FQuitting || !FIsNoteHost || isVisible() || NoteWindowCount() >= 1 || NotesExist()) return;
+    QuitAll();
+}
+
+void TfrmMain::ShowMainWindow() {
+    show();
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    if (SynEdit1->isEnabled()) SynEdit1->setFocus();
+}
+
+bool TfrmMain::OpenInEditor(const QString& path) {
+    if (!AskSaveChanges()) return false;
+    ShowMainWindow();
+    return OpenFileReporting(path);
+}
+
+void TfrmMain::QuitAll() {
+    if (FQuitting) return;
+    FQuitting = true;
+    // Open notes are saved and stay marked open, so they come back next time.
+    CloseAllNotes(true);
+    SaveSettings();
+    if (TrayIcon1) TrayIcon1->hide();
+    StopHost();
+    close();
+    qApp->quit();
+}

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's notes side in a plain editor (not the host): the Notes
+// menu lists the newest notes, and detaching text creates notes on disk.
+#include "GuiTestSupport.h"
+
+#include "app/uInstance.h"
+#include "editor/uEditor.h"
+#include "main/uMain.h"
+#include "notes/uNotes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+
+class TestNotesMenu : public QObject {
+    Q_OBJECT
+
+    static QStringList NoteItems(TfrmMain& w) {
+        QStringList out;
+        auto* menu = w.findChild<QMenu*>(QStringLiteral("miNotes"));
+        bool between = false;
+        for (QAction* a : menu->actions()) {
+            if (a->objectName() == QLatin1String("miNotesSep1")) between = true;
+            else if (a->objectName() == QLatin1String("miNotesSep2")) break;
+            else if (between && a->isVisible()) out.append(a->text());
+        }
+        return out;
+    }
+
+private slots:
+    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
+
+    void listsTheTwelveNewestWithEscapedTitles() {
+        TSandbox box;
+        TfrmMain w;
+        QVERIFY(NoteItems(w).isEmpty());
+        QVERIFY(!w.findChild<QAction*>(QStringLiteral("miNotesSep2"))->isVisible());
+        const QDateTime base(QDate(2026, 3, 7), QTime(14, 0, 0));
+        for (int i = 0; i < 15; ++i)
+            CreateNote(i == 14 ? QStringLiteral("Tom & Jerry") : QStringLiteral("note %1").arg(i),
+                       base.addSecs(i), true, 0);
+        w.UpdateNotesMenu();
+        const QStringList items = NoteItems(w);
+        QCOMPARE(items.size(), 12);
+        QVERIFY(items.first().startsWith(QStringLiteral("Tom && Jerry   ")));
+        QVERIFY(items.last().startsWith(QStringLiteral("note 3   ")));
+        for (const QString& item : items) QVERIFY(!item.isEmpty());
+    }
+
+    void detachingText() {
+        TSandbox box;
+        TfrmMain w;
+        QVERIFY(!w.IsNoteHost());
+        // Not the host, and without an instance name no host can be reached:
+        // the note is created, and opening it is reported through the seam.
+        w.Editor()->SetTextBytes("keep me\nsecond");
+        w.Editor()->SelectRange(0, 4);
+        TScriptedDialogs dialogs;
+        w.miDetachNoteClick();
+        QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("keep me\nsecond")); // selection: unchanged
+        w.Editor()->SelectRange(0, 0);
+        w.miDetachNoteClick(); // whole text of an unsaved document moves into the note
+        QCOMPARE(w.Editor()->TextLength(), qsizetype(0));
+        QVERIFY(!w.Editor()->isUndoAvailable());
+        const TNoteInfoArray notes = ListNotes();
+        QCOMPARE(notes.size(), 2);
+        QStringList titles;
+        for (const TNoteInfo& n : notes) titles.append(n.Title);
+        QVERIFY(titles.contains(QStringLiteral("keep")));
+        QVERIFY(titles.contains(QStringLiteral("keep me")));
+        QCOMPARE(dialogs.Shown.size(), 2);
+        QVERIFY(dialogs.Shown[0].Text.startsWith(QStringLiteral("The note could not be opened")));
+    }
+};
+
+QTEST_MAIN(TestNotesMenu)
+#include "test_notesmenu.moc"
