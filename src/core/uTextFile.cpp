@@ -393,6 +393,23 @@ inline int FirstHighByte(uint64_t block) {
 // bytes at a time, past the end of what they fill.
 constexpr qsizetype Slack = 8;
 
+// Copies the ASCII bytes of the next 8 (at least 8 must remain, and the
+// output must have room for 8): true when all 8 were ASCII, else p and d stop
+// at the first byte of 0x80 or more.
+bool CopyAsciiRun(const uchar*& p, char*& d) {
+    const uint64_t block = Load64(p);
+    std::memcpy(d, p, 8);
+    if ((block & HighBits) == 0) {
+        p += 8;
+        d += 8;
+        return true;
+    }
+    const int ascii = FirstHighByte(block);
+    p += ascii;
+    d += ascii;
+    return false;
+}
+
 QByteArray DecodeSingleByte(const TSingleByteCodec& c, const uchar* p, qsizetype n) {
     const uchar* const end = p + n;
     // The exact size first: a worst-case buffer would be three times the
@@ -417,19 +434,8 @@ QByteArray DecodeSingleByte(const TSingleByteCodec& c, const uchar* p, qsizetype
         d += c.Length[b];
     };
     if (c.AsciiIdentity) {
-        while (end - p >= 8) {
-            const uint64_t block = Load64(p);
-            std::memcpy(d, p, 8);
-            if ((block & HighBits) == 0) {
-                p += 8;
-                d += 8;
-                continue;
-            }
-            const int ascii = FirstHighByte(block);
-            p += ascii;
-            d += ascii;
-            put(*p++);
-        }
+        while (end - p >= 8)
+            if (!CopyAsciiRun(p, d)) put(*p++);
     }
     while (p < end)
         put(*p++);
@@ -446,16 +452,7 @@ QByteArray EncodeSingleByte(const TSingleByteCodec& c, const uchar* p, qsizetype
     while (p < end) {
         if (c.AsciiIdentity) {
             if (end - p >= 8) {
-                const uint64_t block = Load64(p);
-                std::memcpy(d, p, 8);
-                if ((block & HighBits) == 0) {
-                    p += 8;
-                    d += 8;
-                    continue;
-                }
-                const int ascii = FirstHighByte(block);
-                p += ascii;
-                d += ascii;
+                if (CopyAsciiRun(p, d)) continue;
             } else if (*p < 0x80) {
                 *d++ = char(*p++);
                 continue;
