@@ -31,8 +31,8 @@
 #include <emmintrin.h>
 #endif
 
-const char* const LineEndingChars[3] = {"\r\n", "\n", "\r"};
-const char* const LineEndingNames[3] = {"CRLF", "LF", "CR"};
+const char* const LineEndingChars[LineEndingKindCount] = {"\r\n", "\n", "\r", "\n\r"};
+const char* const LineEndingNames[LineEndingKindCount] = {"CRLF", "LF", "CR", "LFCR"};
 
 const char* const EncodingIds[EncodingCount] = {"utf8",      "utf8bom", "ansi",   "cp1252", "iso88591",
                                                 "iso885915", "cp850",   "ucs2le", "ucs2be"};
@@ -560,7 +560,8 @@ QByteArray DecodeUtf16(const uchar* p, qsizetype n, bool littleEndian) {
 }
 
 QByteArray EncodeUtf16(const uchar* p, qsizetype n, bool littleEndian) {
-    if (n == 0) return {};
+    // An emptied document keeps its byte order mark: without it the file
+    // would reopen as an empty UTF-8 file.
     const uchar* const end = p + n;
     // Each input byte gives at most one 16-bit unit, plus the byte order mark.
     QByteArray out(2 * n + 2, Qt::Uninitialized);
@@ -866,12 +867,12 @@ QByteArray DecodeText(QByteArrayView bytes, QByteArrayView id) {
 QByteArray EncodeText(QByteArrayView text, QByteArrayView id) {
     const QByteArray enc = ResolveEncodingId(id);
     if (enc == "utf8bom") return QByteArrayLiteral("\xEF\xBB\xBF") + text.toByteArray();
-    if (text.isEmpty()) return {};
     const auto* p = reinterpret_cast<const uchar*>(text.data());
     const qsizetype n = text.size();
-    if (enc == "utf8") return text.toByteArray();
     if (enc == "ucs2le") return EncodeUtf16(p, n, true);
     if (enc == "ucs2be") return EncodeUtf16(p, n, false);
+    if (text.isEmpty()) return {};
+    if (enc == "utf8") return text.toByteArray();
     const TCodec codec = LookupCodec(enc);
     switch (codec.Kind) {
     case TCodecKind::SingleByte:
@@ -887,14 +888,24 @@ QByteArray EncodeText(QByteArrayView text, QByteArrayView id) {
 // ---------------------------------------------------------------------------
 // Line endings
 
+namespace {
+// Length of the line break at p (which holds a CR or LF): the pairs CR LF and
+// LF CR are one break each, read from left to right.
+inline qsizetype BreakLength(const char* p, const char* end) {
+    return p + 1 < end && (p[1] == '\r' || p[1] == '\n') && p[1] != p[0] ? 2 : 1;
+}
+
+inline TLineEndingKind BreakKind(const char* p, const char* end) {
+    if (BreakLength(p, end) == 2) return *p == '\r' ? lekCRLF : lekLFCR;
+    return *p == '\n' ? lekLF : lekCR;
+}
+} // namespace
+
 TLineEndingKind DetectLineEnding(QByteArrayView text) {
-    const char* begin = text.data();
-    const qsizetype n = text.size();
-    const char* lf = static_cast<const char*>(std::memchr(begin, '\n', size_t(n)));
-    const qsizetype lfPos = lf ? lf - begin : n;
-    const char* cr = static_cast<const char*>(std::memchr(begin, '\r', size_t(lfPos)));
-    if (cr) return cr + 1 < begin + n && cr[1] == '\n' ? lekCRLF : lekCR;
-    return lf ? lekLF : lekCRLF;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = FindLineBreak(begin, end);
+    return p < end ? BreakKind(p, end) : lekCRLF;
 }
 
 QByteArray JoinLines(const QList<QByteArray>& lines, TLineEndingKind kind) {
@@ -926,7 +937,7 @@ QList<QByteArray> SplitLines(QByteArrayView text) {
     qsizetype count = 1;
     for (const char* e = FindLineBreak(p, end); e < end; e = FindLineBreak(e, end)) {
         ++count;
-        e += *e == '\r' && e + 1 < end && e[1] == '\n' ? 2 : 1;
+        e += BreakLength(e, end);
     }
     QList<QByteArray> lines;
     lines.reserve(count);
@@ -934,50 +945,50 @@ QList<QByteArray> SplitLines(QByteArrayView text) {
         const char* e = FindLineBreak(p, end);
         lines.append(QByteArray(p, e - p));
         if (e == end) break;
-        p = e + (*e == '\r' && e + 1 < end && e[1] == '\n' ? 2 : 1);
+        p = e + BreakLength(e, end);
     }
     return lines;
 }
 
 namespace {
-// Counts the line breaks of each kind (CR LF, LF, CR: one break each).
-void CountLineBreaks(QByteArrayView text, qsizetype (&counts)[3]) {
+// Counts the line breaks of each kind (CR LF, LF, CR, LF CR: one break each).
+void CountLineBreaks(QByteArrayView text, qsizetype (&counts)[LineEndingKindCount]) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
-    counts[0] = counts[1] = counts[2] = 0;
+    for (qsizetype& c : counts)
+        c = 0;
     for (const char* p = FindLineBreak(begin, end); p < end; p = FindLineBreak(p, end)) {
-        if (*p == '\n') {
-            ++counts[lekLF];
-            ++p;
-        } else if (p + 1 < end && p[1] == '\n') {
-            ++counts[lekCRLF];
-            p += 2;
-        } else {
-            ++counts[lekCR];
-            ++p;
-        }
+        ++counts[BreakKind(p, end)];
+        p += BreakLength(p, end);
     }
+}
+
+qsizetype Sum(const qsizetype (&counts)[LineEndingKindCount]) {
+    qsizetype sum = 0;
+    for (qsizetype c : counts)
+        sum += c;
+    return sum;
 }
 } // namespace
 
 bool UsesOnlyLineEnding(QByteArrayView text, TLineEndingKind kind) {
-    qsizetype counts[3];
+    qsizetype counts[LineEndingKindCount];
     CountLineBreaks(text, counts);
-    return counts[kind] == counts[0] + counts[1] + counts[2];
+    return counts[kind] == Sum(counts);
 }
 
 QByteArray ConvertLineEndings(QByteArrayView text, TLineEndingKind kind) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     // First pass: count the breaks of each kind, for the exact output size.
-    qsizetype counts[3];
+    qsizetype counts[LineEndingKindCount];
     CountLineBreaks(text, counts);
-    const qsizetype breaks = counts[0] + counts[1] + counts[2];
+    const qsizetype breaks = Sum(counts);
     if (counts[kind] == breaks) return text.toByteArray();
     const char* sep = LineEndingChars[kind];
     const qsizetype sepLen = qsizetype(std::strlen(sep));
-    const qsizetype outLen =
-        text.size() - 2 * counts[lekCRLF] - counts[lekLF] - counts[lekCR] + breaks * sepLen;
+    const qsizetype outLen = text.size() - 2 * (counts[lekCRLF] + counts[lekLFCR]) - counts[lekLF] -
+                             counts[lekCR] + breaks * sepLen;
     QByteArray out(outLen, Qt::Uninitialized);
     char* d = out.data();
     const char* p = begin;
@@ -988,9 +999,20 @@ QByteArray ConvertLineEndings(QByteArrayView text, TLineEndingKind kind) {
         if (e == end) break;
         std::memcpy(d, sep, size_t(sepLen));
         d += sepLen;
-        p = e + (*e == '\r' && e + 1 < end && e[1] == '\n' ? 2 : 1);
+        p = e + BreakLength(e, end);
     }
     return out;
+}
+
+TLineEndingKind EditorLineEnding(TLineEndingKind kind) { return kind == lekLFCR ? lekLF : kind; }
+
+QByteArray TextForEditor(const QByteArray& text, TLineEndingKind kind) {
+    // CR LF CR LF holds "\n\r" too, so a hit only says where to count.
+    if (!text.contains("\n\r")) return text;
+    qsizetype counts[LineEndingKindCount];
+    CountLineBreaks(text, counts);
+    if (counts[lekLFCR] == 0) return text;
+    return ConvertLineEndings(text, EditorLineEnding(kind));
 }
 
 // ---------------------------------------------------------------------------

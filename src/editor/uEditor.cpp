@@ -173,8 +173,9 @@ void TEditor::SetModifiedFlag(bool modified) {
 void TEditor::ClearUndoHistory() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
 
 void TEditor::SetLineEndingKind(int kind) {
-    static constexpr int modes[3] = {SC_EOL_CRLF, SC_EOL_LF, SC_EOL_CR};
-    FEolMode = modes[(kind >= 0 && kind < 3) ? kind : 0];
+    // LF CR documents are edited with LF and get their pairs back on saving.
+    static constexpr int modes[4] = {SC_EOL_CRLF, SC_EOL_LF, SC_EOL_CR, SC_EOL_LF};
+    FEolMode = modes[(kind >= 0 && kind < 4) ? kind : 0];
     SendScintilla(SCI_SETEOLMODE, FEolMode);
 }
 

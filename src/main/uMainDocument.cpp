@@ -48,10 +48,10 @@ void TfrmMain::OpenFile(const QString& fileName) {
     FFileBytes = bytes;
     FFileName = fileName;
     FEncoding = DetectEncoding(bytes);
-    const QByteArray text = DecodeShared(bytes, FEncoding);
+    QByteArray text = DecodeShared(bytes, FEncoding);
     FLineEnding = DetectLineEnding(text);
     SynEdit1->SetLineEndingKind(FLineEnding);
-    SynEdit1->SetTextBytes(text);
+    SynEdit1->SetTextBytes(TextForEditor(text, FLineEnding));
     MarkFoundLine(0);
     ApplyFileType(fileName);
     AddRecentFile(fileName);

@@ -42,7 +42,7 @@ void TfrmMain::BuildEncodingMenus() {
     }
     auto* eolGroup = new QActionGroup(this);
     eolGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (int k = 0; k < 3; ++k) {
+    for (int k = lekCRLF; k <= lekCR; ++k) {
         QAction* a = miLineEnding->addAction(QLatin1String(LineEndingNames[k]));
         a->setData(k);
         a->setCheckable(true);
@@ -73,7 +73,7 @@ void TfrmMain::ReinterpretClick(int index) {
         return;
     }
     const QByteArray id = EncodingIds[index];
-    SynEdit1->SetTextBytes(DecodeText(FFileBytes, id));
+    SynEdit1->SetTextBytes(TextForEditor(DecodeText(FFileBytes, id), FLineEnding));
     FEncoding = id;
     UpdateStatusBar();
     UpdateTitle();

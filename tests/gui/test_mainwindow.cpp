@@ -58,22 +58,32 @@ private slots:
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("lineEnding");
         QTest::addColumn<QByteArray>("shownText");
+        QTest::addColumn<int>("lines");
         QTest::newRow("cp1252 crlf") << QByteArray("caf\xe9\r\nline\r\n") << "Windows-1252" << "CRLF"
-                                     << QByteArray("caf\xc3\xa9\r\nline\r\n");
-        QTest::newRow("utf8 lf") << QByteArray("a\xc3\xa9\nb") << "UTF-8" << "LF" << QByteArray("a\xc3\xa9\nb");
-        QTest::newRow("empty") << QByteArray() << "" << "CRLF" << QByteArray();
+                                     << QByteArray("caf\xc3\xa9\r\nline\r\n") << 3;
+        QTest::newRow("utf8 lf") << QByteArray("a\xc3\xa9\nb") << "UTF-8" << "LF" << QByteArray("a\xc3\xa9\nb") << 2;
+        QTest::newRow("empty") << QByteArray() << "" << "CRLF" << QByteArray() << 1;
         QTest::newRow("utf16le bom cr") << QByteArray("\xff\xfe" "a\0\r\0b\0", 8) << "UTF-16 LE" << "CR"
-                                        << QByteArray("a\rb");
+                                        << QByteArray("a\rb") << 2;
         QTest::newRow("utf8 bom") << QByteArray("\xef\xbb\xbfhi\r\n") << "UTF-8 with BOM" << "CRLF"
-                                  << QByteArray("hi\r\n");
+                                  << QByteArray("hi\r\n") << 2;
         QTest::newRow("nul and invalid utf8") << QByteArray("a\0\xff\n", 4) << "Windows-1252" << "LF"
-                                              << QByteArray("a\0\xc3\xbf\n", 5);
+                                              << QByteArray("a\0\xc3\xbf\n", 5) << 2;
+        // LF CR is one break: one line each, and the pairs come back on saving.
+        QTest::newRow("utf8 lf cr") << QByteArray("a\n\rb\n\r\n\r") << "UTF-8" << "LFCR"
+                                    << QByteArray("a\nb\n\n") << 4;
+        QTest::newRow("utf16be lf cr") << QByteArray("\xfe\xff\0a\0\n\0\r\0b", 10) << "UTF-16 BE" << "LFCR"
+                                       << QByteArray("a\nb") << 2;
+        // Only a byte order mark: still UTF-16 after an unedited save.
+        QTest::newRow("utf16le bom only") << QByteArray("\xff\xfe") << "UTF-16 LE" << "CRLF" << QByteArray() << 1;
+        QTest::newRow("utf16be bom only") << QByteArray("\xfe\xff") << "UTF-16 BE" << "CRLF" << QByteArray() << 1;
     }
     void openDetectsEncodingAndLineEnding() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, encoding);
         QFETCH(QString, lineEnding);
         QFETCH(QByteArray, shownText);
+        QFETCH(int, lines);
         TSandbox box;
         const QString file = box.Write(QStringLiteral("doc.txt"), bytes);
         TfrmMain w;
@@ -83,6 +93,7 @@ private slots:
         QCOMPARE(Panel(w, 2), encoding);
         QCOMPARE(Panel(w, 3), lineEnding);
         QCOMPARE(w.Editor()->TextView().toByteArray(), shownText);
+        QCOMPARE(w.Editor()->LineCount(), lines);
         QVERIFY(!w.Editor()->IsModified());
         // Saving what nobody edited gives back the very bytes that were read,
         // final line break included.
@@ -90,13 +101,40 @@ private slots:
         QCOMPARE(box.Read(file), bytes);
     }
 
+    void mixedLineEndingsAreSavedWithTheFirstKind_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("lf first") << QByteArray("a\nb\r\nc\rd\n") << QByteArray("a\nb\nc\nd\n") << 5;
+        QTest::newRow("lf cr first") << QByteArray("a\n\rb\r\nc\nd\re") << QByteArray("a\n\rb\n\rc\n\rd\n\re") << 5;
+        QTest::newRow("crlf then lf cr") << QByteArray("a\r\nb\n\rc") << QByteArray("a\r\nb\r\nc") << 3;
+        QTest::newRow("cr then lf cr") << QByteArray("a\rb\n\r\rc") << QByteArray("a\rb\r\rc") << 4;
+    }
     void mixedLineEndingsAreSavedWithTheFirstKind() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, saved);
+        QFETCH(int, lines);
         TSandbox box;
-        const QString file = box.Write(QStringLiteral("mixed.txt"), "a\nb\r\nc\rd\n");
+        const QString file = box.Write(QStringLiteral("mixed.txt"), bytes);
         TfrmMain w;
         w.OpenFile(file);
+        QCOMPARE(w.Editor()->LineCount(), lines);
         QVERIFY(w.SaveToFile(file));
-        QCOMPARE(box.Read(file), QByteArray("a\nb\nc\nd\n"));
+        QCOMPARE(box.Read(file), saved);
+    }
+
+    void lfCrDocumentEditsLineByLine() {
+        TSandbox box;
+        const QString file = box.Write(QStringLiteral("lfcr.txt"), "one\n\rtwo\n\rthree");
+        TfrmMain w;
+        w.show();
+        w.OpenFile(file);
+        w.Editor()->SelectRange(w.Editor()->LineStart(2), w.Editor()->LineStart(2));
+        QTRY_COMPARE(Panel(w, 1), QStringLiteral("L 3 : C 1"));
+        QTest::keyClick(w.Editor(), Qt::Key_Return);
+        Type(w, "new");
+        QVERIFY(w.SaveToFile(file));
+        QCOMPARE(box.Read(file), QByteArray("one\n\rtwo\n\r\n\rnewthree"));
     }
 
     void saveClearsModifiedAndTitle() {

@@ -395,7 +395,8 @@ TEST_F(CodecTest, Utf16Details) {
     EXPECT_EQ(DecodeText(Bytes({0xFF, 0xFE, 'A', 0, 'B'}), "ucs2le"), "A");        // odd last byte
     EXPECT_EQ(DecodeText(Bytes({'A', 0, 0xFF, 0xFE}), "ucs2le"), "A\xEF\xBB\xBF"); // only a first FEFF goes
     EXPECT_EQ(DecodeText(Bytes({0xD8, 0x3D}), "ucs2be"), "\xED\xA0\xBD"); // high surrogate at the end
-    EXPECT_EQ(EncodeText("", "ucs2le"), "");
+    EXPECT_EQ(EncodeText("", "ucs2le"), "\xFF\xFE"); // an emptied document stays UTF-16
+    EXPECT_EQ(EncodeText("", "UCS-2BE"), "\xFE\xFF");
     EXPECT_EQ(EncodeText("A", "ucs2le"), Bytes({0xFF, 0xFE, 'A', 0}));
     EXPECT_EQ(DetectEncoding(EncodeText("A", "ucs2le")), "ucs2le");
     EXPECT_EQ(DetectEncoding(EncodeText("A", "ucs2be")), "ucs2be");
@@ -408,7 +409,7 @@ TEST_F(CodecTest, Utf8BomAndEmptyText) {
     EXPECT_EQ(EncodeText("x", "UTF-8-BOM"), "\xEF\xBB\xBFx");
     EXPECT_EQ(DecodeText("\xEF\xBB\xBFx", "utf8bom"), "x");
     EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xEF\xBB\xBFx", "utf8bom"), "\xEF\xBB\xBFx"); // only one BOM goes
-    for (const char* id : {"utf8", "cp1252", "ucs2le", "cp932", "nonsense"}) {
+    for (const char* id : {"utf8", "cp1252", "cp932", "nonsense"}) {
         EXPECT_EQ(EncodeText("", id), "") << id;
         EXPECT_EQ(DecodeText("", id), "") << id;
     }
@@ -457,12 +458,16 @@ TEST(CodecLineEndings, DetectTakesTheFirstBreak) {
         {"a\rb\r\nc", lekCR}, {"a\r\nb\nc", lekCRLF},
         {"a\nb\r\n", lekLF},  {"abc", lekCRLF},
         {"", lekCRLF},        {"a\r", lekCR},
-        {"\n\r\n", lekLF},    {QByteArray(200, 'x') + "\r\n", lekCRLF},
+        {"\n\r\n", lekLFCR},  {QByteArray(200, 'x') + "\r\n", lekCRLF},
+        {"a\n\rb\n", lekLFCR}, {"a\r\n\rb", lekCRLF},
+        {"a\n", lekLF},       {"a\n\n\r", lekLF},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DetectLineEnding(c.Text), c.Kind) << c.Text.constData();
     EXPECT_STREQ(LineEndingChars[lekCRLF], "\r\n");
     EXPECT_STREQ(LineEndingNames[lekCR], "CR");
+    EXPECT_STREQ(LineEndingChars[lekLFCR], "\n\r");
+    EXPECT_STREQ(LineEndingNames[lekLFCR], "LFCR");
 }
 
 TEST(CodecLineEndings, SplitAndJoin) {
@@ -475,7 +480,11 @@ TEST(CodecLineEndings, SplitAndJoin) {
         {"a", {"a"}},
         {"a\r\n", {"a", ""}},
         {"a\r\r\nb\nc", {"a", "", "b", "c"}},
-        {"\n\r", {"", "", ""}},
+        {"\n\r", {"", ""}},
+        {"a\n\rb\n\r", {"a", "b", ""}},
+        {"\n\r\n", {"", "", ""}},
+        {"\r\n\r", {"", "", ""}},
+        {"\n\n\r\r", {"", "", "", ""}},
         {"\r\n\r\n", {"", "", ""}},
         {"x\n\ny", {"x", "", "y"}},
     };
@@ -487,6 +496,7 @@ TEST(CodecLineEndings, SplitAndJoin) {
     EXPECT_EQ(JoinLines({}, lekLF), "");
     EXPECT_EQ(JoinLines({""}, lekCRLF), "");
     EXPECT_EQ(JoinLines({"", ""}, lekLF), "\n");
+    EXPECT_EQ(JoinLines({"a", "b"}, lekLFCR), "a\n\rb");
 }
 
 TEST(CodecLineEndings, ConvertEqualsJoinOfSplit) {
@@ -497,12 +507,14 @@ TEST(CodecLineEndings, ConvertEqualsJoinOfSplit) {
         "a\r\nb\r\n",
         "a\nb\rc\r\nd",
         "\r\r\n\n\r",
+        "a\n\rb\n\rc",
+        "\n\r\n\r\r\n\n",
         "trailing\r",
         longLine + "\r\n" + longLine + "\n" + longLine + "\r" + longLine,
         QByteArray("nul\0\r\nbyte", 11),
     };
     for (const QByteArray& text : texts) {
-        for (TLineEndingKind kind : {lekCRLF, lekLF, lekCR}) {
+        for (TLineEndingKind kind : {lekCRLF, lekLF, lekCR, lekLFCR}) {
             const QByteArray converted = JoinLines(SplitLines(text), kind);
             EXPECT_EQ(ConvertLineEndings(text, kind), converted)
                 << text.toPercentEncoding().constData() << " kind " << kind;
@@ -511,6 +523,48 @@ TEST(CodecLineEndings, ConvertEqualsJoinOfSplit) {
                 << text.toPercentEncoding().constData() << " kind " << kind;
         }
     }
+}
+
+// What an unedited document goes through: detection, the editor's copy of the
+// text, and the save's conversion back to the document's kind.
+TEST(CodecLineEndings, UneditedDocumentsRoundTripEveryEnding) {
+    // The editor control counts CR LF as one break and LF CR as two.
+    auto editorLines = [](const QByteArray& t) {
+        qsizetype n = 1;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (t[i] == '\n' || (t[i] == '\r' && !(i + 1 < t.size() && t[i + 1] == '\n'))) ++n;
+        }
+        return n;
+    };
+    const struct {
+        QByteArray File;
+        TLineEndingKind Kind;
+        QByteArray Saved; // empty: the file's own bytes
+    } cases[] = {
+        {"a\r\nb\r\n", lekCRLF, {}},
+        {"a\nb\n", lekLF, {}},
+        {"a\rb\r", lekCR, {}},
+        {"a\n\rb\n\r", lekLFCR, {}},
+        {"\n\r\n\r\n\r", lekLFCR, {}},
+        {"\r\n\r\n", lekCRLF, {}},
+        {"no break", lekCRLF, {}},
+        {"a\n\rb\nc\r\nd\re", lekLFCR, "a\n\rb\n\rc\n\rd\n\re"},
+        {"a\nb\n\rc", lekLF, "a\nb\nc"},
+        {"a\r\nb\n\r", lekCRLF, "a\r\nb\r\n"},
+        {"a\rb\n\rc\r", lekCR, "a\rb\rc\r"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray shown = c.File.toPercentEncoding();
+        const TLineEndingKind kind = DetectLineEnding(c.File);
+        EXPECT_EQ(kind, c.Kind) << shown.constData();
+        const QByteArray buffer = TextForEditor(c.File, kind);
+        EXPECT_EQ(editorLines(buffer), SplitLines(c.File).size()) << shown.constData();
+        const QByteArray saved = UsesOnlyLineEnding(buffer, kind) ? buffer : ConvertLineEndings(buffer, kind);
+        EXPECT_EQ(saved, c.Saved.isEmpty() ? c.File : c.Saved) << shown.constData();
+    }
+    // Text without an LF CR pair reaches the editor without a copy.
+    const QByteArray plain("x\r\n\r\ny");
+    EXPECT_TRUE(TextForEditor(plain, lekCRLF).isSharedWith(plain));
 }
 
 // ---------------------------------------------------------------------------
