@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtEndian>
 #include <deque>
+#include <exception>
 #include <unistd.h>
 
 QString NotesFolder;
@@ -121,7 +122,14 @@ void DeliverRequests() {
     while (!PendingRequests.empty()) {
         const QString path = std::move(PendingRequests.front());
         PendingRequests.pop_front();
-        if (OnNoteRequest) OnNoteRequest(path);
+        // This runs as a queued call, and an exception that reached the event
+        // loop would end the host with every note window. The hook reports
+        // what it can to the user; here a failed request is dropped alone, like
+        // a bad frame, and the host serves on.
+        try {
+            if (OnNoteRequest) OnNoteRequest(path);
+        } catch (const std::exception&) {
+        }
     }
     Delivering = false;
 }

@@ -66,6 +66,7 @@ bool SendToHost(const QString& path);
 // Starts this program detached as a hidden host: "--zettel" [, "--notiz", path].
 bool StartHost(const QString& path);
 // Set by the main window: called on the UI thread with each requested path.
+// It reports its own failures; an exception it lets out drops that request.
 extern std::function<void(const QString&)> OnNoteRequest;
 
 // Where the host's lock file and socket live for InstanceName; empty when

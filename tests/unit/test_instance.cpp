@@ -16,16 +16,17 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
-#include <thread>
+#include <stdexcept>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -220,6 +221,29 @@ TEST_F(InstanceHost, HookMayStopTheHost) {
     EXPECT_FALSE(IsHost());
     EXPECT_FALSE(QFileInfo::exists(HostSocketPath()));
     EXPECT_TRUE(TryBecomeHost());
+}
+
+// The hook runs from a queued call of the event loop: a request it fails on
+// is dropped alone, and delivery goes on with the next ones.
+TEST_F(InstanceHost, AFailingHookDropsOnlyItsRequest) {
+    ASSERT_TRUE(TryBecomeHost());
+    OnNoteRequest = [this](const QString& path) {
+        if (path == QLatin1String("/bad")) throw std::runtime_error("no such note");
+        FReceived << path;
+    };
+    const int fd = RawConnect();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(WriteAll(fd, Frame(1, "/bad") + Frame(1, "/a")));
+    ::close(fd);
+    bool escaped = false;
+    try {
+        WaitFor([&] { return !FReceived.isEmpty(); }, 2000);
+    } catch (const std::exception&) {
+        escaped = true;
+    }
+    EXPECT_FALSE(escaped);
+    EXPECT_EQ(FReceived, QStringList{"/a"});
+    ExpectServed(QStringLiteral("/b"));
 }
 
 TEST_F(InstanceHost, BadFramesAreDroppedAndServingGoesOn) {
