@@ -52,6 +52,7 @@ RESSTR(rsRemoveFromList, "umain.rsremovefromlist", "Remove it from the list?");
 RESSTR(rsNoteHostFailed, "umain.rsnotehostfailed",
        "The note could not be opened: the Mirvel process that holds the notes could not be started.");
 RESSTR(rsNotesFolderFailed, "umain.rsnotesfolderfailed", "The notes folder could not be opened:");
+RESSTR(rsNoteCreateFailed, "umain.rsnotecreatefailed", "The note could not be created:");
 RESSTR(rsRegexError, "umain.rsregexerror", "Regex error");
 RESSTR(rsNoMatches, "umain.rsnomatches", "No matches");
 RESSTR(rsMatchCount, "umain.rsmatchcount", "%d matches");

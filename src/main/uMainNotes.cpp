@@ -99,11 +99,7 @@ bool TfrmMain::TrayAvailable() const {
 }
 
 void TfrmMain::UpdateNotesMenu() {
-    try {
-        FNotes = ListNotes();
-    } catch (const EFileError&) {
-        FNotes.clear(); // an unreadable notes folder lists nothing rather than failing the menu
-    }
+    FNotes = ListNotes();
     const QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat) + u' ' + QLocale().timeFormat(QLocale::ShortFormat);
     for (int i = 0; i < MaxNoteItems; ++i) {
         const bool shown = i < FNotes.size();
@@ -138,7 +134,7 @@ void TfrmMain::miNewNoteClick() {
         const QString path = CreateNote(QString(), QDateTime::currentDateTime(), true, ChooseNoteColor());
         OpenNote(path, true);
     } catch (const EFileError& e) {
-        ShowMessage(this, mkError, e.Message());
+        ShowMessage(this, mkError, rsNoteCreateFailed.Text() + u'\n' + e.Message());
     }
 }
 
@@ -151,7 +147,7 @@ void TfrmMain::miDetachNoteClick() {
         const QString path = CreateNote(text, QDateTime::currentDateTime(), false, ChooseNoteColor());
         OpenNote(path, false);
     } catch (const EFileError& e) {
-        ShowMessage(this, mkError, e.Message());
+        ShowMessage(this, mkError, rsNoteCreateFailed.Text() + u'\n' + e.Message());
         return;
     }
     // An unsaved document's text now lives in the note only.

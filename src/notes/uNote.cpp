@@ -202,13 +202,18 @@ TfrmNote::~TfrmNote() {
 void TfrmNote::LoadNote(const QString& fileName) {
     FFileName = fileName;
     QString text;
+    FLoadFailed = false;
     try {
         text = LoadNoteText(fileName);
     } catch (const std::exception& e) {
-        // Saving the empty edit would overwrite the unreadable note: keep it read-only.
-        memNote->setReadOnly(true);
-        lblTitle->setToolTip(ErrorText(e));
+        // Saving the empty edit would overwrite the unreadable note: keep it
+        // read-only, and tell why it is empty where the text would be.
+        FLoadFailed = true;
+        const QString reason = rsNoteLoadFailed.Text() + QStringLiteral(": ") + ErrorText(e);
+        memNote->setPlaceholderText(reason);
+        lblTitle->setToolTip(reason);
     }
+    memNote->setReadOnly(FLoadFailed);
     memNote->setPlainText(text);
     memNote->document()->setModified(false);
     FDirty = false;
@@ -248,8 +253,11 @@ void TfrmNote::ApplyColors(const QFont* font, const TThemeColors& scheme) {
 }
 
 void TfrmNote::UpdateTitle() {
-    QString title = NoteTitle(memNote->toPlainText());
-    if (FSaveFailed) title.prepend(QStringLiteral("\u26A0 "));
+    // An unreadable note has no text to take a title from; its file name
+    // tells which one it is.
+    QString title =
+        FLoadFailed ? FFileName.sliced(FFileName.lastIndexOf(u'/') + 1) : NoteTitle(memNote->toPlainText());
+    if (FSaveFailed || FLoadFailed) title.prepend(QStringLiteral("\u26A0 "));
     lblTitle->setText(title);
     setWindowTitle(title);
 }
@@ -584,12 +592,8 @@ TfrmNote* OpenNoteWindow(const QString& fileName, const QFont& editorFont, const
         if (w->memNote->isEnabled()) w->memNote->setFocus();
         return w;
     }
-    TNoteSettings s;
-    try {
-        s = ReadNoteSettings(fileName);
-    } catch (const std::exception&) {
-        // An unreadable notes.ini: the defaults place the note as a new one.
-    }
+    // An unreadable notes.ini gives the defaults: the note opens as a new one.
+    const TNoteSettings s = ReadNoteSettings(fileName);
     // Never placed and not on top (a detached text): behind the others, without the focus.
     const bool quiet = !s.OnTop && !s.Valid;
     const QPointer<QWidget> foreground = QApplication::activeWindow();

@@ -24,6 +24,7 @@ class QTimer;
 class QToolButton;
 
 RESSTR(rsNoteSaveFailed, "unote.rsnotesavefailed", "The note could not be saved");
+RESSTR(rsNoteLoadFailed, "unote.rsnoteloadfailed", "The note could not be read");
 RESSTR(rsNoteDeleteConfirm, "unote.rsnotedeleteconfirm", "Move the note “%s” to the recycle folder?");
 RESSTR(rsNoteDeleteFailed, "unote.rsnotedeletefailed", "The note could not be moved to the recycle folder.");
 
@@ -34,7 +35,9 @@ public:
     explicit TfrmNote(QWidget* parent = nullptr);
     ~TfrmNote() override;
 
-    // Reads the note's text into the edit; the text counts as saved.
+    // Reads the note's text into the edit; the text counts as saved. A note
+    // that cannot be read leaves the window read-only, so that nothing is saved
+    // over it, and says why in the title and the empty edit.
     void LoadNote(const QString& fileName);
     // The note colours of the current colour index in the scheme's brightness;
     // a font (the editor's) also becomes the base of the note's own height.
@@ -64,6 +67,7 @@ public:
     TColor GripColor() const { return FGripColor; }
     bool IsDirty() const { return FDirty; }
     bool SaveFailed() const { return FSaveFailed; }
+    bool LoadFailed() const { return FLoadFailed; }
     bool IsDeleted() const { return FDeleted; }
     bool IsOnTop() const;
     void SetKeepOpen(bool keep) { FKeepOpen = keep; }
@@ -114,6 +118,7 @@ private:
     bool FDirty = false;
     bool FSettingsDirty = false;
     bool FSaveFailed = false;
+    bool FLoadFailed = false;
     bool FDeleted = false;
     bool FKeepOpen = false;
     // Set while the program itself moves or sizes the window, so that only the

@@ -79,10 +79,19 @@ QString CutTitle(QString title) {
     return title;
 }
 
+// The parsed notes.ini; nothing when it is missing or cannot be read (a
+// folder of that name, no permission, a failing disk). Readers then give their
+// defaults, as for a folder without notes.ini: the host must start and show
+// notes whatever the state of their settings. Writers read it again under the
+// lock and fail instead, so a file they could not read is never replaced.
 std::optional<TIniFile> ReadNotesIni() {
     const QString path = NotesIniPath();
     if (!QFileInfo::exists(path)) return std::nullopt;
-    return TIniFile(ReadFileBytes(path));
+    try {
+        return TIniFile(ReadFileBytes(path));
+    } catch (const EFileError&) {
+        return std::nullopt;
+    }
 }
 
 void ModifyNotesIni(const std::function<bool(TIniFile&, bool)>& change) {
@@ -180,12 +189,19 @@ QString CreateNote(const QString& text, const QDateTime& created, bool onTop, in
         throw;
     }
     const QString section = FileNamePart(path);
-    ModifyNotesIni([&](TIniFile& ini, bool) {
-        ini.WriteBool(section, QStringLiteral("OnTop"), onTop);
-        ini.WriteInteger(section, QStringLiteral("Color"), color);
-        ini.WriteInteger(GeneralSection, QStringLiteral("LastColor"), color);
-        return true;
-    });
+    try {
+        ModifyNotesIni([&](TIniFile& ini, bool) {
+            ini.WriteBool(section, QStringLiteral("OnTop"), onTop);
+            ini.WriteInteger(section, QStringLiteral("Color"), color);
+            ini.WriteInteger(GeneralSection, QStringLiteral("LastColor"), color);
+            return true;
+        });
+    } catch (const EFileError&) {
+        // Reported as a failed creation, so no note may stay behind; the
+        // caller still holds the text.
+        QFile::remove(path);
+        throw;
+    }
     return path;
 }
 
@@ -222,16 +238,15 @@ TNoteInfoArray ListNotes() {
     for (const QString& name : std::as_const(names)) {
         TNoteInfo note;
         note.FileName = dir + name;
-        QByteArray bytes;
         try {
-            bytes = ReadFileBytes(note.FileName);
+            note.Title = NoteTitle(QByteArrayView(DecodeNoteBytes(ReadFileBytes(note.FileName))));
         } catch (const EFileError&) {
-            // Trashed by another process since the folder was read: gone, not
-            // an error.
+            // Trashed by another process since the folder was read: gone.
             if (!PathTaken(note.FileName)) continue;
-            throw;
+            // Unreadable: listed under its file name, so that one bad file
+            // hides no other note and its window can still say what is wrong.
+            note.Title = name;
         }
-        note.Title = NoteTitle(QByteArrayView(DecodeNoteBytes(bytes)));
         if (!ParseNoteFileName(name, note.Created)) note.Created = QFileInfo(note.FileName).lastModified();
         // Local times are compared as instants; converting each once keeps
         // the sort from converting on every comparison.

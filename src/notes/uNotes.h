@@ -57,11 +57,14 @@ bool ParseNoteFileName(const QString& fileName, QDateTime& created);
 // Creates a note under the first free name for that time (counters _2, _3 ...
 // when taken, also by another process at the same moment), writes its text and
 // its OnTop, Color and LastColor settings. Returns the full path.
-// Throws EFileError.
+// Throws EFileError when the text or the settings cannot be written; no note
+// file is left behind then.
 QString CreateNote(const QString& text, const QDateTime& created, bool onTop, int color);
 
 // The note's text whatever its encoding; empty when the file does not exist.
-// Throws EFileError when it exists but cannot be read.
+// Throws EFileError when it exists but cannot be read: unlike the other
+// readers this one has no harmless default, since a window that took an empty
+// text for the note's would save it over the note.
 QString LoadNoteText(const QString& fileName);
 // Writes the text as UTF-8 with CR LF breaks and no break after the last line,
 // replacing the file atomically; creates the folder when missing.
@@ -69,8 +72,8 @@ QString LoadNoteText(const QString& fileName);
 void SaveNoteText(const QString& fileName, const QString& text);
 
 // Every note file of the notes folder (not its subfolders), newest first;
-// equal times stay in file-name order. Throws EFileError when a note cannot
-// be read.
+// equal times stay in file-name order. A note that cannot be read is listed
+// with its file name as the title. Never throws.
 TNoteInfoArray ListNotes();
 bool NotesExist();
 // Moves the note into the trash (under a free name) and drops its settings.
@@ -78,8 +81,10 @@ bool NotesExist();
 bool MoveNoteToTrash(const QString& fileName);
 
 // The settings functions use the file-name part of the path as the section.
-// Reads and writes throw EFileError when notes.ini cannot be read or written;
-// every write is a locked read-modify-replace of the whole file.
+// Reads never throw: a notes.ini that cannot be read gives the defaults, as a
+// missing one does. Writes are a locked read-modify-replace of the whole file
+// and throw EFileError when it cannot be read or written (it then stays as it
+// is).
 TNoteSettings ReadNoteSettings(const QString& fileName);
 void WriteNoteSettings(const QString& fileName, const TNoteSettings& settings);
 void EraseNoteSettings(const QString& fileName);

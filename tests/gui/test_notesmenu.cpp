@@ -72,6 +72,30 @@ private slots:
         QCOMPARE(dialogs.Shown.size(), 2);
         QVERIFY(dialogs.Shown[0].Text.startsWith(QStringLiteral("The note could not be opened")));
     }
+
+    // notes.ini a folder: notes still list, and a note whose settings cannot
+    // be stored is reported and not made, so the detached text stays put.
+    void brokenNotesIniKeepsTheTextAndLeavesNoNote() {
+        TSandbox box;
+        const QString kept = NotesDir() + QStringLiteral("note_2026-01-02_03-04-05.txt");
+        SaveNoteText(kept, QStringLiteral("kept"));
+        QVERIFY(QDir().mkpath(NotesIniPath()));
+        TfrmMain w;
+        QVERIFY(NoteItems(w).first().startsWith(QStringLiteral("kept   ")));
+        w.Editor()->SetTextBytes("only copy");
+        TScriptedDialogs dialogs;
+        w.miDetachNoteClick();
+        w.miNewNoteClick();
+        QCOMPARE(dialogs.Shown.size(), 2);
+        for (const TShownMessage& m : dialogs.Shown) {
+            QCOMPARE(m.Kind, mkError);
+            QVERIFY2(m.Text.startsWith(QStringLiteral("The note could not be created:\n")) &&
+                         m.Text.contains(NotesIniPath()),
+                     qPrintable(m.Text));
+        }
+        QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("only copy"));
+        QCOMPARE(ListNotes().size(), 1);
+    }
 };
 
 QTEST_MAIN(TestNotesMenu)

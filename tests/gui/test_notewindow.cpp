@@ -305,6 +305,25 @@ private slots:
         QCOMPARE(LoadNoteText(path), QStringLiteral("Plan B"));
     }
 
+    // A note that cannot be read opens read-only and says so, instead of
+    // looking like an empty "Untitled" note that might be saved over it.
+    void unreadableNoteIsMarkedAndNeverWritten() {
+        const QString path = NotesDir() + QStringLiteral("note_2026-01-02_03-04-05.txt");
+        QVERIFY(QDir().mkpath(path)); // reading a folder fails, also for root
+        TfrmNote* w = Open(path);
+        QVERIFY(w->LoadFailed());
+        QVERIFY(w->memNote->isReadOnly());
+        QCOMPARE(w->lblTitle->text(), QStringLiteral("\u26A0 note_2026-01-02_03-04-05.txt"));
+        QCOMPARE(w->windowTitle(), w->lblTitle->text());
+        QVERIFY2(w->memNote->placeholderText().startsWith(QStringLiteral("The note could not be read: ")) &&
+                     w->memNote->placeholderText().contains(path),
+                 qPrintable(w->memNote->placeholderText()));
+        QTest::keyClicks(w->memNote, QStringLiteral("x"));
+        w->SaveNow();
+        QVERIFY(!w->IsDirty());
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
     void unwritableFolderNeverLosesTheText() {
         const QString path = NewNote(QStringLiteral("Draft"));
         QPointer<TfrmNote> w = Open(path);

@@ -71,6 +71,52 @@ int InChild(const std::function<int()>& fn) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+constexpr uid_t NobodyId = 65534;
+
+// Runs fn in a forked child that has dropped root to "nobody" (root passes
+// every permission check) and returns the text it reports, empty for success.
+std::string AsNobody(const std::function<std::string()>& fn) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string result;
+        try {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0))
+                result = "cannot drop privileges";
+            else
+                result = fn();
+        } catch (const std::exception& e) {
+            result = std::string("exception: ") + e.what();
+        }
+        if (::write(fds[1], result.data(), result.size()) < 0) ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buf[512];
+    ssize_t r;
+    while ((r = ::read(fds[0], buf, sizeof buf)) > 0)
+        result.append(buf, size_t(r));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result += " (child ended abnormally)";
+    return result;
+}
+
+bool ThrowsFileError(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const EFileError& e) {
+        return !e.Message().isEmpty();
+    }
+    return false;
+}
+
 class NotesTest : public ::testing::Test {
 protected:
     QTemporaryDir Dir;
@@ -465,6 +511,76 @@ TEST_F(NotesTest, ReadOnlyFolderGivesFileErrors) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadAll(NotesIniPath()), "[note_a.txt]\nOpen=1\n");
     EXPECT_EQ(QDir(NotesFolder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A notes.ini that cannot be read reads as no notes.ini at all, so the host
+// starts and places notes by default; writes fail rather than replace a file
+// whose content is unknown, and a note whose settings cannot be stored is not
+// created half.
+TEST_F(NotesTest, UnreadableNotesIniReadsAsDefaultsAndIsNeverReplaced) {
+    const QByteArray ini = "[Allgemein]\nLastColor=4\n[note_a.txt]\nWidth=300\nHeight=300\nOpen=1\n";
+    ASSERT_EQ(::chmod(QFile::encodeName(Dir.path()).constData(), 0755), 0);
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder" : "unreadable");
+        QDir(NotesFolder).removeRecursively();
+        WriteAll(Note("note_a.txt"), "a");
+        if (folder) {
+            ASSERT_TRUE(QDir().mkpath(Note("notes.ini/sub")));
+        } else {
+            WriteIni(ini);
+            ASSERT_EQ(::chmod(QFile::encodeName(NotesIniPath()).constData(), 0), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(NotesFolder).constData(), 0777), 0);
+        const QStringList before = QDir(NotesFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        const std::string result = AsNobody([&]() -> std::string {
+            const QString a = Note("note_a.txt");
+            if (!(ReadNoteSettings(a) == TNoteSettings())) return "settings are not the defaults";
+            if (!ListOpenNotes().isEmpty()) return "open notes listed";
+            if (ReadLastColor() != 0) return "last colour is not 0";
+            if (ListNotes().size() != 1) return "the note is not listed";
+            if (!ThrowsFileError([&] { WriteNoteSettings(a, TNoteSettings()); })) return "settings written";
+            if (!ThrowsFileError([&] { WriteLastColor(2); })) return "last colour written";
+            if (!ThrowsFileError([&] { CreateNote("new", Local(2026, 2, 2, 2, 2, 2), true, 1); }))
+                return "note created";
+            return {};
+        });
+        EXPECT_EQ(result, "");
+        EXPECT_EQ(
+            QDir(NotesFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString(),
+            (before + QStringList{"notes.ini.lock"}).join(u' ').toStdString());
+        ::chmod(QFile::encodeName(NotesIniPath()).constData(), 0644);
+        if (!folder) {
+            EXPECT_EQ(ReadAll(NotesIniPath()), ini);
+        }
+        // Trashing needs no settings: the section left behind names no file.
+        EXPECT_TRUE(MoveNoteToTrash(Note("note_a.txt")));
+    }
+}
+
+// One note that cannot be read must not hide the others from the menus; it
+// is listed under its file name, and only loading its text fails, so that
+// its window never saves an empty text over it.
+TEST_F(NotesTest, UnreadableNoteIsListedUnderItsNameAndFailsToLoad) {
+    ASSERT_EQ(::chmod(QFile::encodeName(Dir.path()).constData(), 0755), 0);
+    WriteAll(Note("note_2026-01-01_00-00-00.txt"), "readable");
+    WriteAll(Note("note_2026-01-02_00-00-00.txt"), "secret");
+    ASSERT_EQ(::chmod(QFile::encodeName(Note("note_2026-01-02_00-00-00.txt")).constData(), 0), 0);
+    ASSERT_TRUE(QDir().mkpath(Note("note_2026-01-03_00-00-00.txt"))); // a folder
+    ASSERT_TRUE(QFile::link(Note("note_2026-01-03_00-00-00.txt"), Note("note_2026-01-04_00-00-00.txt")));
+
+    const std::string result = AsNobody([&]() -> std::string {
+        const TNoteInfoArray notes = ListNotes();
+        if (FileNames(notes) != QStringList({"note_2026-01-02_00-00-00.txt", "note_2026-01-01_00-00-00.txt"}))
+            return "listed: " + FileNames(notes).join(u' ').toStdString();
+        if (notes[0].Title != "note_2026-01-02_00-00-00.txt" || notes[1].Title != "readable") return "titles";
+        if (notes[0].Created != Local(2026, 1, 2, 0, 0, 0)) return "time of the unreadable note";
+        for (const char* name :
+             {"note_2026-01-02_00-00-00.txt", "note_2026-01-03_00-00-00.txt", "note_2026-01-04_00-00-00.txt"})
+            if (!ThrowsFileError([&] { LoadNoteText(Note(name)); })) return std::string("loaded ") + name;
+        return {};
+    });
+    EXPECT_EQ(result, "");
 }
 
 bool WriteProcFile(const char* path, const std::string& text) {
