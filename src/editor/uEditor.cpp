@@ -130,6 +130,7 @@ void TEditor::SetTextBytes(const QByteArray& text) {
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
+    FForcedModified = false;
     SendScintilla(SCI_GOTOPOS, 0UL);
     emit textChanged();
 }
@@ -163,11 +164,17 @@ int TEditor::CaretColumn() const {
     return static_cast<int>(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(pos))) + 1;
 }
 
-bool TEditor::IsModified() const { return SendScintilla(SCI_GETMODIFY) != 0; }
+bool TEditor::IsModified() const { return FForcedModified || SendScintilla(SCI_GETMODIFY) != 0; }
 
 void TEditor::SetModifiedFlag(bool modified) {
-    // Scintilla only knows "at the save point"; setting the flag is never needed.
-    if (!modified) SendScintilla(SCI_SETSAVEPOINT);
+    // Scintilla only knows "at the save point", which an undo can reach again;
+    // a set flag is kept here.
+    const bool was = IsModified();
+    FForcedModified = modified;
+    if (!modified)
+        SendScintilla(SCI_SETSAVEPOINT); // Scintilla reports this change itself
+    else if (!was)
+        emit modificationChanged(true);
 }
 
 void TEditor::ClearUndoHistory() { SendScintilla(SCI_EMPTYUNDOBUFFER); }

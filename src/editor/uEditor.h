@@ -65,6 +65,9 @@ public:
     int CaretColumn() const;
 
     bool IsModified() const;
+    // Setting the flag marks text that differs from the file although no edit
+    // was made here (the file changed on disk); it stays set, even through
+    // undo, until the flag is cleared or a new text is loaded.
     void SetModifiedFlag(bool modified);
     void ClearUndoHistory();
 
@@ -132,4 +135,5 @@ protected:
 private:
     void ApplyDocumentSettings();
     int FEolMode;
+    bool FForcedModified = false;
 };

@@ -68,6 +68,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     pnlSearch->hide();
     Splitter1->setStretchFactor(0, 1);
     setCentralWidget(Splitter1);
+    CreateFileWatch();
 
     // Font: the designed "Consolas", which falls back to the system's
     // fixed-pitch font where it is not installed.
@@ -306,6 +307,9 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 void TfrmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) RememberNormalBounds();
+    // Coming back to the window is when a change made meanwhile matters; it
+    // is also looked for here in case a notification never came.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) CheckDocumentFile();
 }
 
 void TfrmMain::miExitClick() {

@@ -3,6 +3,7 @@
 // bar. One class; its implementation is split by concern over uMain*.cpp.
 #pragma once
 
+#include "core/uFileIdentity.h"
 #include "core/uSettings.h"
 #include "core/uTextFile.h"
 #include "editor/uComments.h"
@@ -20,6 +21,7 @@
 class QAction;
 class QActionGroup;
 class QCheckBox;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -29,10 +31,12 @@ class QsciLexer;
 class QPushButton;
 class QSplitter;
 class QSystemTrayIcon;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QWidget;
 class TEditor;
+class TFileChangedBar;
 enum class TEditorCommand;
 class TSearchResultModel;
 class TVisibleMarkup;
@@ -57,6 +61,15 @@ RESSTR(rsRegexError, "umain.rsregexerror", "Regex error");
 RESSTR(rsNoMatches, "umain.rsnomatches", "No matches");
 RESSTR(rsMatchCount, "umain.rsmatchcount", "%d matches");
 RESSTR(rsReplacedCount, "umain.rsreplacedcount", "%d replaced");
+RESSTR(rsSaveOverChanged, "umain.rssaveoverchanged",
+       "Another program has changed \"%s\" since Mirvel opened or saved it. Saving replaces those changes "
+       "with the text shown here.");
+RESSTR(rsSaveOverDeleted, "umain.rssaveoverdeleted",
+       "Another program has deleted or moved \"%s\" since Mirvel opened or saved it. Saving creates it "
+       "again.");
+RESSTR(rsSaveAnyway, "umain.rssaveanyway", "Save anyway?");
+RESSTR(rsReloadDiscards, "umain.rsreloaddiscards",
+       "Reloading discards the changes made here since the last save. Reload anyway?");
 
 // The program icon in every rendered size (sharp on HiDPI, no SVG plugin needed).
 QIcon ProgramIcon();
@@ -190,6 +203,13 @@ private:
     void ApplySearchMarkup(bool valid);
     TSearchOptions SearchOptions() const;
     void ApplyFileType(const QString& fileName);
+    // Changes of the document's file by other programs (uMainWatch.cpp).
+    void CreateFileWatch();
+    void WatchDocumentFile(const TFileIdentity& known);
+    void CheckDocumentFile();
+    bool ConfirmSaveOverChangedFile(const QString& fileName);
+    void ReloadChangedFile();
+    void KeepChangedText();
     void ApplyHighlighterLook();
     void RememberNormalBounds();
     QAction* NewAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut = {});
@@ -293,6 +313,12 @@ private:
     std::unique_ptr<QsciLexer> FHighlighter;
     TCommentStyle FCommentStyle;
     int FMarkedLine = 0;
+    // The document's file as we last read, wrote or were told about it; a
+    // file that differs from it was changed by someone else.
+    TFileIdentity FDiskIdentity;
+    QFileSystemWatcher* FFileWatcher = nullptr;
+    QTimer* tmrFileCheck = nullptr;
+    TFileChangedBar* pnlFileChanged = nullptr;
     // What the last whole-line copy or cut put on the clipboard; empty after
     // an ordinary one. Decides whether a paste is a whole-line paste.
     QByteArray FLineClip;

@@ -41,9 +41,12 @@ void TfrmMain::NewDocument() {
     ApplyFileType(QString());
     UpdateStatusBar();
     UpdateTitle();
+    WatchDocumentFile(TFileIdentity());
 }
 
 void TfrmMain::OpenFile(const QString& fileName) {
+    // Taken before reading: a change while we read shows as a change.
+    const TFileIdentity diskBefore = FileIdentity(fileName);
     QByteArray bytes = ReadFileBytes(fileName);
     FFileBytes = bytes;
     FFileName = fileName;
@@ -57,6 +60,7 @@ void TfrmMain::OpenFile(const QString& fileName) {
     AddRecentFile(fileName);
     UpdateStatusBar();
     UpdateTitle();
+    WatchDocumentFile(diskBefore);
 }
 
 bool TfrmMain::OpenFileReporting(const QString& fileName) {
@@ -70,6 +74,7 @@ bool TfrmMain::OpenFileReporting(const QString& fileName) {
 }
 
 bool TfrmMain::SaveToFile(const QString& fileName) {
+    if (!ConfirmSaveOverChangedFile(fileName)) return false;
     // The editor's buffer is written as it is when line endings and encoding
     // already match: no copy of a large document on the way to the disk.
     QByteArrayView bytes = SynEdit1->TextView();
@@ -85,6 +90,7 @@ bool TfrmMain::SaveToFile(const QString& fileName) {
     }
     AssignReusing(FFileBytes, bytes);
     FFileName = fileName;
+    WatchDocumentFile(FileIdentity(fileName));
     SynEdit1->SetModifiedFlag(false);
     ApplyFileType(fileName);
     AddRecentFile(fileName);

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TfrmMain: noticing that another program changed or deleted the open file,
+// the bar that tells the user, and the question before a save would write
+// over such a change. Nothing another program wrote is overwritten unasked.
+#include "main/uMain.h"
+
+#include "dialogs/uDialogs.h"
+#include "editor/uEditor.h"
+#include "main/uFileChangedBar.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+// A program that writes in several steps, or a busy folder, sends bursts of
+// notifications; one look shortly after the first is enough.
+constexpr int FileCheckDelayMs = 100;
+} // namespace
+
+void TfrmMain::CreateFileWatch() {
+    // The bar spans the editor and the search pane, above both.
+    QWidget* content = takeCentralWidget();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    pnlFileChanged = new TFileChangedBar(central);
+    layout->addWidget(pnlFileChanged);
+    layout->addWidget(content, 1);
+    setCentralWidget(central);
+    connect(pnlFileChanged, &TFileChangedBar::ReloadClicked, this, &TfrmMain::ReloadChangedFile);
+    connect(pnlFileChanged, &TFileChangedBar::KeepClicked, this, &TfrmMain::KeepChangedText);
+
+    FFileWatcher = new QFileSystemWatcher(this);
+    FFileWatcher->setObjectName(QStringLiteral("FileWatcher"));
+    tmrFileCheck = new QTimer(this);
+    tmrFileCheck->setObjectName(QStringLiteral("tmrFileCheck"));
+    tmrFileCheck->setSingleShot(true);
+    tmrFileCheck->setInterval(FileCheckDelayMs);
+    connect(tmrFileCheck, &QTimer::timeout, this, &TfrmMain::CheckDocumentFile);
+    auto schedule = [this] {
+        if (!tmrFileCheck->isActive()) tmrFileCheck->start();
+    };
+    connect(FFileWatcher, &QFileSystemWatcher::fileChanged, this, schedule);
+    connect(FFileWatcher, &QFileSystemWatcher::directoryChanged, this, schedule);
+}
+
+void TfrmMain::WatchDocumentFile(const TFileIdentity& known) {
+    FDiskIdentity = known;
+    CheckDocumentFile();
+}
+
+void TfrmMain::CheckDocumentFile() {
+    // The watches are set anew at every look: after an atomic replace the
+    // old watch clings to the replaced file, and a deleted file has none.
+    // The folders tell when the file comes back or is replaced by a rename.
+    const QStringList watched = FFileWatcher->files() + FFileWatcher->directories();
+    if (!watched.isEmpty()) FFileWatcher->removePaths(watched);
+    if (FFileName.isEmpty()) {
+        pnlFileChanged->hide();
+        return;
+    }
+    const QString target = SaveTargetPath(FFileName);
+    QStringList paths = {target, QFileInfo(target).path()};
+    // Opened through a link: its folder, to see the link pointed elsewhere.
+    const QString linkFolder = QFileInfo(QFileInfo(FFileName).absoluteFilePath()).path();
+    if (!paths.contains(linkFolder)) paths.append(linkFolder);
+    for (const QString& path : paths)
+        if (QFileInfo::exists(path)) FFileWatcher->addPath(path);
+
+    const TFileIdentity now = FileIdentity(FFileName);
+    // Nothing known to compare with (the file could not be looked at when
+    // it was read or written): what is there now is the reference.
+    if (FDiskIdentity.State == fsUnknown) FDiskIdentity = now;
+    // A file we cannot look at now is neither changed nor gone as far as we know.
+    if (now.State == fsUnknown) return;
+    if (now == FDiskIdentity) {
+        pnlFileChanged->hide();
+        return;
+    }
+    pnlFileChanged->ShowChange(FFileName, now.State == fsMissing);
+}
+
+bool TfrmMain::ConfirmSaveOverChangedFile(const QString& fileName) {
+    if (FFileName.isEmpty() || SaveTargetPath(fileName) != SaveTargetPath(FFileName)) return true;
+    const TFileIdentity now = FileIdentity(fileName);
+    if (now.State == fsUnknown || FDiskIdentity.State == fsUnknown || now == FDiskIdentity) return true;
+    const QString text =
+        FormatText(now.State == fsMissing ? rsSaveOverDeleted : rsSaveOverChanged, {fileName}) + u'\n' +
+        rsSaveAnyway.Text();
+    if (ShowMessage(this, mkQuestion, text, QMessageBox::Save | QMessageBox::Cancel) == QMessageBox::Save)
+        return true;
+    // Not saved: the bar offers the other ways on.
+    CheckDocumentFile();
+    return false;
+}
+
+void TfrmMain::ReloadChangedFile() {
+    if (FFileName.isEmpty()) return;
+    if (SynEdit1->IsModified() && ShowMessage(this, mkQuestion, rsReloadDiscards,
+                                              QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
+        return;
+    const int line = SynEdit1->CaretLine() - 1;
+    const int column = SynEdit1->CaretColumn() - 1;
+    const long firstVisible = SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    if (!OpenFileReporting(FFileName)) {
+        CheckDocumentFile();
+        return;
+    }
+    // The same line, or the last one when the file got shorter; the same
+    // column as far as the line reaches.
+    const int target = std::max(0, std::min(line, SynEdit1->LineCount() - 1));
+    const qsizetype pos = SynEdit1->SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, target, long(column));
+    SynEdit1->SelectRange(pos, pos);
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, firstVisible);
+    SynEdit1->setFocus();
+}
+
+void TfrmMain::KeepChangedText() {
+    // The user knows now: the next save writes over the file without asking again.
+    const TFileIdentity now = FileIdentity(FFileName);
+    if (now.State != fsUnknown) FDiskIdentity = now;
+    // What the editor shows is not what the file holds, so closing asks.
+    SynEdit1->SetModifiedFlag(true);
+    UpdateTitle();
+    pnlFileChanged->hide();
+    SynEdit1->setFocus();
+}
