@@ -164,7 +164,9 @@ int TEditor::CaretColumn() const {
     return static_cast<int>(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(pos))) + 1;
 }
 
-bool TEditor::IsModified() const { return FForcedModified || SendScintilla(SCI_GETMODIFY) != 0; }
+bool TEditor::IsModified() const { return FForcedModified || HasEdits(); }
+
+bool TEditor::HasEdits() const { return SendScintilla(SCI_GETMODIFY) != 0; }
 
 void TEditor::SetModifiedFlag(bool modified) {
     // Scintilla only knows "at the save point", which an undo can reach again;

@@ -69,6 +69,9 @@ public:
     // was made here (the file changed on disk); it stays set, even through
     // undo, until the flag is cleared or a new text is loaded.
     void SetModifiedFlag(bool modified);
+    // Whether edits were made since the text was loaded or saved, whatever
+    // the flag says.
+    bool HasEdits() const;
     void ClearUndoHistory();
 
     // The line break Enter inserts, as a TLineEndingKind ordinal.

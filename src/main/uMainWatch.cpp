@@ -81,7 +81,14 @@ void TfrmMain::CheckDocumentFile() {
         pnlFileChanged->hide();
         return;
     }
-    pnlFileChanged->ShowChange(FFileName, now.State == fsMissing);
+    const bool deleted = now.State == fsMissing;
+    if (deleted && !SynEdit1->IsModified()) {
+        // The editor holds the only copy of the text now: closing must not
+        // drop it without a question.
+        SynEdit1->SetModifiedFlag(true);
+        UpdateTitle();
+    }
+    pnlFileChanged->ShowChange(FFileName, deleted);
 }
 
 bool TfrmMain::ConfirmSaveOverChangedFile(const QString& fileName) {
@@ -100,8 +107,10 @@ bool TfrmMain::ConfirmSaveOverChangedFile(const QString& fileName) {
 
 void TfrmMain::ReloadChangedFile() {
     if (FFileName.isEmpty()) return;
-    if (SynEdit1->IsModified() && ShowMessage(this, mkQuestion, rsReloadDiscards,
-                                              QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
+    // Only edits made here are worth a question; text merely kept from
+    // before the change is what the user is replacing on purpose.
+    if (SynEdit1->HasEdits() && ShowMessage(this, mkQuestion, rsReloadDiscards,
+                                            QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
         return;
     const int line = SynEdit1->CaretLine() - 1;
     const int column = SynEdit1->CaretColumn() - 1;

@@ -122,7 +122,9 @@ private slots:
             qPrintable(dialogs.Shown[0].Text));
         QCOMPARE(QFile::exists(file), !deleted);
         if (!deleted) QCOMPARE(box.Read(file), theirs);
-        QCOMPARE(w.Editor()->IsModified(), edited);
+        // With the file gone, the editor holds the only copy: closing would ask.
+        QCOMPARE(w.Editor()->IsModified(), edited || deleted);
+        QCOMPARE(w.windowTitle().startsWith(u'*'), edited || deleted);
 
         // The bar says what happened and offers Reload only with a file to reload.
         QTRY_VERIFY(BarShown(w));
@@ -251,6 +253,10 @@ private slots:
         ChangeOnDisk(file, chDelete, {});
         QTRY_VERIFY(BarShown(w) && Bar(w)->IsDeletedNotice());
         QVERIFY(Bar(w)->lblFileChanged->text().contains(QLatin1String("deleted")));
+        // The text exists only here now: leaving asks whether to save it.
+        QVERIFY(!w.AskSaveChanges());
+        QCOMPARE(dialogs.Shown.size(), 1);
+        dialogs.Shown.clear();
         box.Write(QStringLiteral("doc.txt"), "back again\n");
         QTRY_VERIFY(BarShown(w) && !Bar(w)->IsDeletedNotice());
         QVERIFY(Bar(w)->btnReloadFile->isVisibleTo(&w));
@@ -332,11 +338,10 @@ private slots:
         QVERIFY(w.Editor()->IsModified());
         ChangeOnDisk(file, chInPlace, "theirs, longer\n");
         QTRY_VERIFY(BarShown(w));
-        dialogs.Answers.enqueue(QMessageBox::Yes);
         QApplication::setActiveWindow(&w);
         QTest::keyClick(w.Editor(), Qt::Key_R, Qt::AltModifier);
         QTRY_COMPARE(Text(w), QByteArray("theirs, longer\n"));
-        QCOMPARE(dialogs.Shown.size(), 1); // the kept text counted as unsaved
+        QCOMPARE(dialogs.Shown.size(), 0); // the kept text had no edits of the user's
     }
 };
 
