@@ -42,10 +42,13 @@ printf 'first note\r\nline two' >"$notes/note_2026-01-02_03-04-05.txt"
 "$tmp/app/mirvel" --zettel 2>/dev/null & b=$!
 pids="$a $b"
 wait_for host_running 10 || fail "no host came up"
-sleep 1
-alive=0
-for p in $a $b; do kill -0 "$p" 2>/dev/null && alive=$((alive + 1)); done
-[ "$alive" -eq 1 ] || fail "expected exactly one host process, found $alive"
+# The other start may still be handing over (it retries while the host starts).
+alive_count() {
+    alive=0
+    for p in $a $b; do kill -0 "$p" 2>/dev/null && alive=$((alive + 1)); done
+    echo "$alive"
+}
+wait_for '[ "$(alive_count)" -eq 1 ]' 10 || fail "expected exactly one host process, found $(alive_count)"
 for p in $a $b; do kill -0 "$p" 2>/dev/null && host=$p; done
 for p in $a $b; do [ "$p" != "$host" ] && { wait "$p"; rc=$?; [ "$rc" -eq 0 ] || fail "the forwarder exited with $rc"; }; done
 
@@ -55,7 +58,8 @@ timeout 10 "$tmp/app/mirvel" --zettel 2>/dev/null || fail "--zettel with a runni
 # "--zettel --notiz path": the host opens the note; it is still open at the orderly quit.
 timeout 10 "$tmp/app/mirvel" --zettel --notiz "$notes/note_2026-01-02_03-04-05.txt" 2>/dev/null ||
     fail "forwarding a note did not exit 0"
-sleep 0.5
+note_open() { grep -A12 -i '^\[note_2026-01-02_03-04-05.txt\]' "$notes/notes.ini" 2>/dev/null | grep -qi '^Open=1'; }
+wait_for note_open 10 || fail "the host did not open the forwarded note"
 kill -TERM "$host"
 wait_for "! kill -0 $host 2>/dev/null" 10 || fail "the host did not quit on SIGTERM"
 grep -A12 -i '^\[note_2026-01-02_03-04-05.txt\]' "$notes/notes.ini" | grep -qi '^Open=1' ||
