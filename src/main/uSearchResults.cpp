@@ -6,6 +6,20 @@
 namespace {
 // Enough of a line to recognise it; a 1 MB line would only slow the list down.
 constexpr qsizetype MaxShownBytes = 400;
+
+// The part of a line a row shows: without leading blanks and control bytes,
+// cut to whole characters within MaxShownBytes.
+QByteArrayView ShownPart(QByteArrayView line) {
+    qsizetype start = 0;
+    while (start < line.size() && static_cast<unsigned char>(line[start]) < 33) ++start;
+    QByteArrayView shown = line.sliced(start);
+    if (shown.size() > MaxShownBytes) {
+        qsizetype cut = MaxShownBytes;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+        shown = shown.first(cut);
+    }
+    return shown;
+}
 } // namespace
 
 TSearchResultModel::TSearchResultModel(TEditor* editor, QObject* parent)
@@ -16,7 +30,9 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches) {
     FFirst.clear();
     FCount.clear();
     FLine.clear();
-    FTexts.clear();
+    FSnapshot.clear();
+    FTextStart.clear();
+    const int lineCount = FEditor->LineCount();
     for (qsizetype i = 0; i < matches.size(); ++i) {
         if (!FLine.isEmpty() && FLine.last() == matches[i].Line) {
             ++FCount.last();
@@ -25,7 +41,11 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches) {
         FFirst.append(qint32(i));
         FCount.append(1);
         FLine.append(matches[i].Line);
+        FTextStart.append(FSnapshot.size());
+        const int line = matches[i].Line;
+        if (line >= 0 && line < lineCount) FSnapshot.append(ShownPart(FEditor->LinesView(line, line)));
     }
+    FTextStart.append(FSnapshot.size());
     endResetModel();
 }
 
@@ -36,15 +56,7 @@ int TSearchResultModel::rowCount(const QModelIndex& parent) const {
 }
 
 QString TSearchResultModel::EntryText(int lineNumber, int hits, QByteArrayView line) {
-    qsizetype start = 0;
-    while (start < line.size() && static_cast<unsigned char>(line[start]) < 33) ++start;
-    QByteArrayView shown = line.sliced(start);
-    if (shown.size() > MaxShownBytes) {
-        qsizetype cut = MaxShownBytes;
-        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut; // whole characters only
-        shown = shown.first(cut);
-    }
-    const QString text = QString::fromUtf8(shown);
+    const QString text = QString::fromUtf8(ShownPart(line));
     if (hits == 1) return QString::number(lineNumber) + QStringLiteral(":  ") + text;
     return QString::number(lineNumber) + QStringLiteral(" (") + QString::number(hits) + QStringLiteral("):  ") + text;
 }
@@ -54,12 +66,6 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     if (role == Qt::UserRole) return FFirst[row];
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) return {};
-    auto it = FTexts.constFind(row);
-    if (it != FTexts.constEnd()) return *it;
-    const int line = FLine[row];
-    const QString text = line < FEditor->LineCount()
-                             ? EntryText(line + 1, FCount[row], FEditor->LinesView(line, line))
-                             : EntryText(line + 1, FCount[row], {});
-    FTexts.insert(row, text);
-    return text;
+    const QByteArrayView shown(FSnapshot.constData() + FTextStart[row], FTextStart[row + 1] - FTextStart[row]);
+    return EntryText(FLine[row] + 1, FCount[row], shown);
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The search pane's list: one row per line with hits, made on demand from the
-// hit array, so a million hits cost no more than the rows on screen.
+// The search pane's list: one row per line with hits. Each row keeps the bytes
+// of its line as they were at search time (up to what a row can show), so
+// later edits or another document never rewrite it; the rows' strings are made
+// only when shown, so a million hits cost one copy of their line starts.
 #pragma once
 
 #include "editor/uSearch.h"
 
 #include <QAbstractListModel>
-#include <QHash>
 
 class TEditor;
 
@@ -15,7 +16,8 @@ class TSearchResultModel : public QAbstractListModel {
 public:
     explicit TSearchResultModel(TEditor* editor, QObject* parent = nullptr);
 
-    // Groups the hits into one row per line.
+    // Groups the hits into one row per line and takes each row's text from
+    // the editor as it is now.
     void Reset(const TSearchMatchArray& matches);
     // Index into the hit array of the row's first hit; -1 for no row.
     int FirstHit(int row) const;
@@ -32,7 +34,7 @@ private:
     QList<qint32> FFirst;
     QList<qint32> FCount;
     QList<qint32> FLine;
-    // A row shows the line as it was when first displayed, like a list that
-    // was filled at search time; later edits do not rewrite it.
-    mutable QHash<int, QString> FTexts;
+    // Row i's shown bytes are FSnapshot[FTextStart[i], FTextStart[i + 1]).
+    QByteArray FSnapshot;
+    QList<qsizetype> FTextStart;
 };

@@ -158,6 +158,25 @@ private slots:
         QCOMPARE(Count(w), QStringLiteral("2 replaced"));
     }
 
+    void listKeepsTheLinesAsTheyWereAtSearchTime() {
+        TSandbox box;
+        TfrmMain w;
+        w.resize(400, 200); // most rows are off screen until scrolled to
+        w.show();
+        QByteArray text;
+        for (int i = 1; i <= 300; ++i) text += "hit " + QByteArray::number(i) + "\n";
+        SetText(w, text);
+        Search(w, QStringLiteral("hit"));
+        // Another text altogether before any later row was painted.
+        QByteArray other;
+        for (int i = 1; i <= 300; ++i) other += "changed\n";
+        SetText(w, other);
+        const QStringList rows = ListTexts(w);
+        QCOMPARE(rows.size(), 300);
+        QCOMPARE(rows[0], QStringLiteral("1:  hit 1"));
+        QCOMPARE(rows[299], QStringLiteral("300:  hit 300"));
+    }
+
     void searchTermIsKeptAcrossRestartsOnlyWhenAsked() {
         TSandbox box;
         {
