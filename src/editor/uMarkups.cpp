@@ -12,10 +12,11 @@ TVisibleMarkup::TVisibleMarkup(TEditor* editor, QList<int> indicators, QObject* 
     // left out on purpose: our own indicator changes report as content too,
     // which would make every refresh schedule the next one. Edits come
     // through textChanged instead.
+    // Selection changes count too: marks are left out inside the selection,
+    // so that selected text always shows the selection's colours.
     connect(FEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
-        int wanted = QsciScintillaBase::SC_UPDATE_V_SCROLL;
-        if (FFollowCaret) wanted |= QsciScintillaBase::SC_UPDATE_SELECTION;
-        if (updated & wanted) ScheduleRefresh();
+        if (updated & (QsciScintillaBase::SC_UPDATE_V_SCROLL | QsciScintillaBase::SC_UPDATE_SELECTION))
+            ScheduleRefresh();
     });
     connect(FEditor, &QsciScintilla::textChanged, this, &TVisibleMarkup::ScheduleRefresh);
 }
@@ -77,8 +78,19 @@ void TVisibleMarkup::Refresh() {
         FindAllMatchesInText(FEditor->LinesView(first, last), term, FOptions, error, first);
     FMarkedFrom = FEditor->LineStart(first);
     FMarkedTo = FEditor->LineEnd(last);
+    const qsizetype selFrom = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const qsizetype selTo = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    auto fill = [this](qsizetype from, qsizetype to) {
+        for (int ind : FIndicators) FEditor->FillIndicator(ind, from, to - from);
+    };
     for (const TSearchMatch& m : hits) {
         const qsizetype from = FEditor->LineStart(m.Line) + m.Col - 1;
-        for (int ind : FIndicators) FEditor->FillIndicator(ind, from, m.Len);
+        const qsizetype to = from + m.Len;
+        if (selTo <= from || selFrom >= to || selFrom == selTo) {
+            fill(from, to);
+        } else {
+            if (from < selFrom) fill(from, selFrom);
+            if (selTo < to) fill(selTo, to);
+        }
     }
 }

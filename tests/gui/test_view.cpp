@@ -10,6 +10,7 @@
 #include "main/uMain.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -153,6 +154,42 @@ private slots:
         QVERIFY(marked(18));
         QVERIFY(!marked(12)); // foo_x is another word
         QVERIFY(!marked(4));
+
+        // A selected occurrence shows the selection, not the mark; the others
+        // stay marked, and the mark comes back when the selection goes.
+        w.Editor()->SelectRange(8, 11);
+        QTRY_VERIFY(!marked(9)); // the old marks go at once
+        QTRY_VERIFY(marked(0));  // the new ones come after the pause
+        QVERIFY(!marked(9));
+        QVERIFY(marked(18));
+        w.Editor()->SelectRange(1, 1);
+        QTRY_VERIFY(marked(9));
+    }
+
+    void searchHitsLeaveTheSelectionVisible() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Editor()->SetTextBytes("foo bar foo\nbaz foo");
+        auto hit = [&](qsizetype pos) {
+            return w.Editor()->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                             static_cast<unsigned long>(TEditor::IndicSearch), long(pos)) != 0;
+        };
+        w.ShowSearchPanel();
+        auto* term = w.findChild<QLineEdit*>(QStringLiteral("edSearch"));
+        term->setText(QStringLiteral("foo"));
+        QTest::keyClick(term, Qt::Key_Return);
+        QTRY_VERIFY(hit(0));
+        w.Editor()->SelectRange(16, 19); // as a click on the second row does
+        QTRY_VERIFY(!hit(17));
+        QTRY_VERIFY(hit(0));
+        QVERIFY(hit(9));
+        // Partly selected: the rest of the hit keeps its mark.
+        w.Editor()->SelectRange(4, 9);
+        QTRY_VERIFY(hit(17));
+        QVERIFY(!hit(8));
+        QVERIFY(hit(10));
     }
 };
 
