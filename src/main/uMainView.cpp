@@ -19,6 +19,12 @@
 
 namespace {
 QColor ToQColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+// percent of a over b.
+QColor Blend(const QColor& a, const QColor& b, int percent) {
+    auto mix = [percent](int x, int y) { return (x * percent + y * (100 - percent)) / 100; };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
 } // namespace
 
 void TfrmMain::CreateViewMenu() {
@@ -178,8 +184,9 @@ void TfrmMain::ApplyHighlighterLook() {
     QsciLexer& lexer = *FHighlighter;
     const QFont editorFont = SynEdit1->EditorFont();
     const QColor paper = ToQColor(FTheme.EditorBg);
+    const QColor text = ToQColor(FTheme.EditorFg);
     const QColor lexerPaper = lexer.defaultPaper();
-    lexer.setDefaultColor(ToQColor(FTheme.EditorFg));
+    lexer.setDefaultColor(text);
     lexer.setDefaultPaper(paper);
     lexer.setDefaultFont(editorFont);
     for (int style = 0; style < 128; ++style) {
@@ -190,7 +197,15 @@ void TfrmMain::ApplyHighlighterLook() {
         f.setItalic(own.italic());
         f.setUnderline(own.underline());
         lexer.setFont(f, style);
-        // Styles with a background of their own (an unclosed string, say) keep it.
-        if (lexer.defaultPaper(style) == lexerPaper) lexer.setPaper(paper, style);
+        // Plain black is a stock lexer's way of saying "the text colour".
+        if (lexer.defaultColor(style) == QColor(Qt::black)) lexer.setColor(text, style);
+        // Styles with a background of their own (an unclosed string, a PHP
+        // block) keep it; in a dark scheme a light one would carry brightened
+        // text, so it becomes a dark tint of itself instead.
+        const QColor ownPaper = lexer.defaultPaper(style);
+        if (ownPaper == lexerPaper)
+            lexer.setPaper(paper, style);
+        else if (FTheme.Dark && qGray(ownPaper.rgb()) >= 60)
+            lexer.setPaper(Blend(ownPaper, paper, 12), style);
     }
 }

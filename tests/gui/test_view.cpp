@@ -7,12 +7,16 @@
 #include "core/uIni.h"
 #include "editor/uEditor.h"
 #include "editor/uFontDialog.h"
+#include "editor/uTheme.h"
 #include "main/uMain.h"
+
+#include <Qsci/qscilexer.h>
 
 #include <QAction>
 #include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 
 class TestView : public QObject {
     Q_OBJECT
@@ -136,6 +140,48 @@ private slots:
         QCOMPARE(Sci(w, QsciScintillaBase::SCI_INDICGETFORE, TEditor::IndicFoundText), Rgb(t.FoundLineFg));
         w.SetThemeIndex(7); // out of range: the scheme stays
         QCOMPARE(w.Theme().EditorBg, t.EditorBg);
+    }
+
+    // Every style of every highlighter stays readable in every scheme: in the
+    // dark scheme no style keeps a light background of its own (the text on
+    // it is brightened) and the text stands out from its background; what a
+    // lexer colours plain black takes the scheme's text colour. (The light
+    // schemes keep the lexers' own colours, faint inactive code included.)
+    void everyHighlighterStyleIsReadableInEveryScheme() {
+        auto luminance = [](const QColor& c) {
+            auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+        };
+        auto contrast = [&](const QColor& a, const QColor& b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        TSandbox box;
+        const char* const names[] = {"a.pas", "a.lfm", "a.cpp",  "a.java", "a.html", "a.xml", "a.css",
+                                     "a.js",  "a.json", "a.md",  "a.py",   "a.sql",  "a.ini", "a.bat",
+                                     "a.sh",  "a.php", "a.diff", "a.pl",   "a.tex",  "a.vb",  "a.po"};
+        for (const char* name : names) {
+            const QString file = box.Write(QLatin1String(name), "x");
+            for (int scheme = 0; scheme < 3; ++scheme) {
+                TfrmMain w;
+                w.SetThemeIndex(scheme);
+                w.OpenFile(file);
+                QsciLexer* lexer = w.Highlighter();
+                QVERIFY2(lexer, name);
+                const TThemeColors t = SchemeColors(scheme);
+                for (int style = 0; style < 128; ++style) {
+                    if (lexer->description(style).isEmpty()) continue;
+                    const QColor fore = lexer->color(style), paper = lexer->paper(style);
+                    const QByteArray where = QByteArray(name) + " scheme " + QByteArray::number(scheme) + " style " +
+                                             QByteArray::number(style) + " " + lexer->description(style).toUtf8();
+                    if (t.Dark) {
+                        QVERIFY2(luminance(paper) < 0.2, where.constData());
+                        QVERIFY2(contrast(fore, paper) >= 3.0, where.constData());
+                    }
+                    if (t.EditorFg != 0) QVERIFY2(fore != QColor(Qt::black), where.constData());
+                }
+            }
+        }
     }
 
     void wordUnderCaretIsMarkedOnScreen() {
