@@ -61,6 +61,7 @@ constexpr TSettingKey SettingKeys[] = {
     {"Editor", "WrapLines", &TWindowSettings::WrapLines, TQuoting::None},
     {"Editor", "MarginVisible", &TWindowSettings::MarginVisible, TQuoting::None},
     {"Editor", "MarginColumn", &TWindowSettings::MarginColumn, TQuoting::None},
+    {"Editor", "GutterVisible", &TWindowSettings::GutterVisible, TQuoting::None},
     {"Editor", "Theme", &TWindowSettings::Theme, TQuoting::None},
     {"Editor", "NoteColorMode", &TWindowSettings::NoteColorMode, TQuoting::None},
     {"Editor", "CommentToken", &TWindowSettings::CommentToken, TQuoting::None},

@@ -30,6 +30,7 @@ struct TWindowSettings {
     bool WrapLines = false;
     bool MarginVisible = true;
     int MarginColumn = 80;
+    bool GutterVisible = true;
     int Theme = 0;
     int NoteColorMode = 0;
     QString CommentToken = QStringLiteral("#");

@@ -133,6 +133,8 @@ void TEditor::SetTextBytes(const QByteArray& text) {
     FForcedModified = false;
     SendScintilla(SCI_GOTOPOS, 0UL);
     emit textChanged();
+    // A new document brings no line notifications of its own.
+    emit linesChanged();
 }
 
 QByteArrayView TEditor::TextView() {

@@ -128,6 +128,9 @@ public:
     void miZoomResetClick();
     void miFontClick();
     void miWrapClick();
+    void miGutterClick();
+    // The line-number gutter fits the largest line number.
+    void UpdateGutterWidth();
     void ApplyWrapAndMargin();
     void ApplyWordHighlight();
     void ApplyTheme();
@@ -250,6 +253,7 @@ private:
     QAction* miZoomReset = nullptr;
     QAction* miFont = nullptr;
     QAction* miWrap = nullptr;
+    QAction* miGutter = nullptr;
     QAction* miDetachNote = nullptr;
     QMenu* miEncoding = nullptr;
     QMenu* miReinterpret = nullptr;
@@ -341,6 +345,7 @@ private:
     bool FWordHighlight = true;
     bool FWrapLines = false;
     bool FMarginVisible = true;
+    bool FGutterVisible = true;
     int FMarginColumn = 80;
     int FThemeIndex = 0;
     TThemeColors FTheme = SchemeColors(0);

@@ -35,6 +35,7 @@ void TfrmMain::ApplySettings() {
     FFontDlgHeight = s.FontDlgHeight;
     FWordHighlight = s.WordHighlight;
     FWrapLines = s.WrapLines;
+    FGutterVisible = s.GutterVisible;
     FMarginVisible = s.MarginVisible;
     if (s.MarginColumn > 0) FMarginColumn = s.MarginColumn;
     if (s.Theme >= 0 && s.Theme <= 2) FThemeIndex = s.Theme;
@@ -77,6 +78,7 @@ void TfrmMain::SaveSettings() {
     s.SearchPaneWidth = pnlSearch->width();
     if (!s.SearchPaneVisible && FLoadedSettings.SearchPaneWidth > 0) s.SearchPaneWidth = FLoadedSettings.SearchPaneWidth;
     s.WrapLines = FWrapLines;
+    s.GutterVisible = FGutterVisible;
     s.MarginVisible = FMarginVisible;
     s.MarginColumn = FMarginColumn;
     s.Theme = FThemeIndex;

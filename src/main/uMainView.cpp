@@ -42,6 +42,8 @@ void TfrmMain::CreateViewMenu() {
     miFont = NewAction(miView, "miFont", "&Font...");
     miWrap = NewAction(miView, "miWrap", "&Word wrap");
     miWrap->setCheckable(true);
+    miGutter = NewAction(miView, "miGutter", "&Line numbers");
+    miGutter->setCheckable(true);
 
     connect(miSearch, &QAction::triggered, this, &TfrmMain::ShowSearchPanel);
     connect(miZoomIn, &QAction::triggered, this, &TfrmMain::miZoomInClick);
@@ -49,6 +51,10 @@ void TfrmMain::CreateViewMenu() {
     connect(miZoomReset, &QAction::triggered, this, &TfrmMain::miZoomResetClick);
     connect(miFont, &QAction::triggered, this, &TfrmMain::miFontClick);
     connect(miWrap, &QAction::triggered, this, &TfrmMain::miWrapClick);
+    connect(miGutter, &QAction::triggered, this, &TfrmMain::miGutterClick);
+    SynEdit1->setMarginType(0, QsciScintilla::NumberMargin);
+    SynEdit1->setMarginWidth(1, 0); // no symbol margin: the found line is marked by its background
+    connect(SynEdit1, &QsciScintilla::linesChanged, this, &TfrmMain::UpdateGutterWidth);
     connect(SynEdit1, &TEditor::ZoomRequested, this, [this](int direction) {
         SetFontHeight(ZoomedFontHeight(FFontHeight, direction));
     });
@@ -104,12 +110,33 @@ void TfrmMain::miWrapClick() {
     SaveSettings();
 }
 
+void TfrmMain::miGutterClick() {
+    FGutterVisible = !FGutterVisible;
+    ApplyWrapAndMargin();
+    SaveSettings();
+}
+
+void TfrmMain::UpdateGutterWidth() {
+    int width = 0;
+    if (FGutterVisible) {
+        // At least two digits, so that the gutter does not jump at line 10.
+        const QByteArray digits(std::max<qsizetype>(2, QByteArray::number(SynEdit1->LineCount()).size()), '9');
+        width = int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER,
+                                            digits.constData()));
+        width += int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER,
+                                             "9")); // room on both sides
+    }
+    if (SynEdit1->marginWidth(0) != width) SynEdit1->setMarginWidth(0, width);
+}
+
 void TfrmMain::ApplyWrapAndMargin() {
     SynEdit1->setWrapMode(FWrapLines ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     // The column is kept while the line is hidden, so showing it needs nothing else.
     SynEdit1->setEdgeColumn(FMarginColumn);
     SynEdit1->setEdgeMode(FMarginVisible ? QsciScintilla::EdgeLine : QsciScintilla::EdgeNone);
     miWrap->setChecked(FWrapLines);
+    miGutter->setChecked(FGutterVisible);
+    UpdateGutterWidth();
     ApplyWordHighlight();
 }
 
@@ -158,6 +185,7 @@ void TfrmMain::ApplyTheme() {
                               255, 255, true);
 
     ApplyWordHighlight();
+    UpdateGutterWidth(); // the numbers are drawn in the editor font
     SynEdit1->viewport()->update();
     // Open note windows take the scheme here once notes exist.
 }

@@ -107,6 +107,34 @@ private slots:
         QCOMPARE(w.Editor()->wrapMode(), QsciScintilla::WrapNone);
     }
 
+    void lineNumberGutterFitsTheLineCountAndIsKept() {
+        TSandbox box;
+        auto width = [](TfrmMain& w) { return w.Editor()->marginWidth(0); };
+        {
+            TfrmMain w;
+            QVERIFY(w.findChild<QAction*>(QStringLiteral("miGutter"))->isChecked());
+            const int two = width(w);
+            QVERIFY(two > 0);
+            QByteArray many;
+            for (int i = 0; i < 12345; ++i) many += "x\n";
+            w.Editor()->SetTextBytes(many);
+            const int five = width(w);
+            QVERIFY2(five > two, qPrintable(QStringLiteral("%1 %2").arg(two).arg(five)));
+            w.Editor()->SelectRange(0, w.Editor()->TextLength());
+            QTest::keyClick(w.Editor(), Qt::Key_Delete); // an edit shrinks it again
+            QCOMPARE(width(w), two);
+            for (int i = 0; i < 6; ++i) Trigger(w, "miZoomIn"); // the numbers grow with the font
+            QVERIFY(width(w) > two);
+            Trigger(w, "miGutter");
+            QCOMPARE(width(w), 0);
+            QCOMPARE(TIniFile(box.Read(box.IniPath())).ReadBool(QStringLiteral("Editor"), QStringLiteral("GutterVisible"), true),
+                     false);
+        }
+        TfrmMain w;
+        QCOMPARE(width(w), 0);
+        QVERIFY(!w.findChild<QAction*>(QStringLiteral("miGutter"))->isChecked());
+    }
+
     void storedViewSettings() {
         TSandbox box;
         box.Write(QStringLiteral("Mirvel.ini"),
@@ -136,6 +164,7 @@ private slots:
         QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::STYLE_DEFAULT), Rgb(t.EditorFg));
         QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETBACK, 0), Rgb(t.EditorBg)); // every style follows
         QCOMPARE(Sci(w, QsciScintillaBase::SCI_GETEDGECOLOUR), Rgb(t.MarginColor));
+        QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_LINENUMBER), Rgb(t.GutterBg));
         QCOMPARE(Sci(w, QsciScintillaBase::SCI_INDICGETFORE, TEditor::IndicWordFill), Rgb(t.WordHlBg));
         QCOMPARE(Sci(w, QsciScintillaBase::SCI_INDICGETFORE, TEditor::IndicFoundText), Rgb(t.FoundLineFg));
         w.SetThemeIndex(7); // out of range: the scheme stays
