@@ -90,7 +90,7 @@ TEST_F(SettingsTest, FirstRunWritesEveryKeyAndLoadsItBack) {
                                      "FontName=\nFontHeight=0\nFontStyle=0\nFontMonospaceOnly=1\n"
                                      "FontDlgWidth=0\nFontDlgHeight=0\nWordHighlight=1\n"
                                      "SearchPaneVisible=0\nSearchPaneWidth=0\nWrapLines=0\n"
-                                     "MarginVisible=1\nMarginColumn=80\nTheme=0\nNoteColorMode=0\n"
+                                     "MarginVisible=1\nMarginColumn=80\nGutterVisible=1\nTheme=0\nNoteColorMode=0\n"
                                      "CommentToken=#\nLanguage=\nKeepSearchTerm=0\n"
                                      "SearchTerm=\"\"\n");
     EXPECT_EQ(LoadWindowSettings(Desktop), defaults);
