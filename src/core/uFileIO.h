@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading and writing whole files: the raw bytes of a document or note.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <stdexcept>
+
+#include "i18n/uResStr.h"
+
+// Raised by the file operations; Message() carries the system's reason,
+// ready to show to the user.
+class EFileError : public std::runtime_error {
+public:
+    explicit EFileError(const QString& message)
+        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    const QString& Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+// The user-visible texts of this module.
+RESSTR(rsNotRegularFile, "utextfile.rsnotregularfile", "\"%1\" is not a regular file.");
+RESSTR(rsFileTooLarge, "utextfile.rsfiletoolarge", "\"%1\" is too large to open (%2; the limit is %3).");
+RESSTR(rsUnableToOpenFile, "utextfile.rsunabletoopenfile", "Unable to open file \"%1\": %2");
+RESSTR(rsUnableToReadFile, "utextfile.rsunabletoreadfile", "Unable to read file \"%1\": %2");
+RESSTR(rsUnableToWriteFile, "utextfile.rsunabletowritefile", "Unable to write file \"%1\": %2");
+
+// Largest file the editor takes; bigger files get a clear message instead of
+// exhausting memory (the editor needs several copies while loading).
+constexpr qint64 MaxFileSize = qint64(1) << 30;
+
+// Reads a regular file whole. Folders, FIFOs and devices are refused before
+// anything is read. Throws EFileError with the system's reason.
+QByteArray ReadFileBytes(const QString& fileName);
+
+// Replaces the file atomically (temporary file in the same folder, synced,
+// renamed over the target, folder synced): afterwards the target holds either
+// its old bytes or all new bytes. Keeps permissions, writes through symlinks,
+// falls back to writing in place only when the folder is not writable.
+// Throws EFileError with the system's reason; the old content then stays.
+void WriteFileBytes(const QString& fileName, QByteArrayView bytes);
