@@ -22,11 +22,11 @@ private:
 };
 
 // The user-visible texts of this module.
-RESSTR(rsNotRegularFile, "utextfile.rsnotregularfile", "\"%1\" is not a regular file.");
-RESSTR(rsFileTooLarge, "utextfile.rsfiletoolarge", "\"%1\" is too large to open (%2; the limit is %3).");
-RESSTR(rsUnableToOpenFile, "utextfile.rsunabletoopenfile", "Unable to open file \"%1\": %2");
-RESSTR(rsUnableToReadFile, "utextfile.rsunabletoreadfile", "Unable to read file \"%1\": %2");
-RESSTR(rsUnableToWriteFile, "utextfile.rsunabletowritefile", "Unable to write file \"%1\": %2");
+RESSTR(rsNotRegularFile, "ufileio.rsnotregularfile", "\"%1\" is not a regular file.");
+RESSTR(rsFileTooLarge, "ufileio.rsfiletoolarge", "\"%1\" is too large to open (%2; the limit is %3).");
+RESSTR(rsUnableToOpenFile, "ufileio.rsunabletoopenfile", "Unable to open file \"%1\": %2");
+RESSTR(rsUnableToReadFile, "ufileio.rsunabletoreadfile", "Unable to read file \"%1\": %2");
+RESSTR(rsUnableToWriteFile, "ufileio.rsunabletowritefile", "Unable to write file \"%1\": %2");
 
 // Largest file the editor takes; bigger files get a clear message instead of
 // exhausting memory (the editor needs several copies while loading).
