@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,49 +53,6 @@ QString ResolveSymlinks(const QString& fileName) {
         info.setFile(info.symLinkTarget());
     if (info.isSymLink()) ThrowWriteError(fileName, SystemErrorText(ELOOP));
     return info.filePath();
-}
-
-// A save killed between creating its temporary file and renaming it leaves
-// "<name>.XXXXXX" behind (six random ASCII letters; Qt uses an unnamed file
-// where the filesystem offers one, and then such a name exists only for the
-// moment between linking and renaming). Those of this target that have not
-// been touched for ten minutes are no save in progress and are removed. To
-// spare a user's own "notes.txt.backup" or "notes.txt.Backup", a name must
-// mix cases beyond its first letter, which random names nearly always do.
-void RemoveStaleSaveLeftovers(const QString& folder, const QString& baseName) {
-    if (baseName.contains(QLatin1String("XXXXXX"))) return; // Qt fills those X in instead
-    const QByteArray prefix = QFile::encodeName(baseName) + '.';
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return;
-    const int dfd = ::dirfd(dir);
-    const time_t now = std::time(nullptr);
-    const uid_t me = ::geteuid();
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        const size_t len = std::strlen(name);
-        if (len != size_t(prefix.size()) + 6 ||
-            std::memcmp(name, prefix.constData(), size_t(prefix.size())) != 0)
-            continue;
-        const char* tail = name + prefix.size();
-        bool letters = true, lower = false, upperInside = false;
-        for (int i = 0; i < 6; ++i) {
-            const char c = tail[i];
-            if (c >= 'a' && c <= 'z') {
-                lower = true;
-            } else if (c >= 'A' && c <= 'Z') {
-                if (i > 0) upperInside = true;
-            } else {
-                letters = false;
-            }
-        }
-        if (!letters || !lower || !upperInside) continue;
-        struct stat st {};
-        if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != me) continue;
-        if (now - st.st_mtime < 600) continue;
-        ::unlinkat(dfd, name, 0);
-    }
-    ::closedir(dir);
 }
 
 } // namespace
@@ -168,7 +123,6 @@ void WriteFileBytes(const QString& fileName, QByteArrayView bytes) {
     const QString folder = targetInfo.absolutePath();
     const bool folderWritable =
         ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
-    if (folderWritable) RemoveStaleSaveLeftovers(folder, targetInfo.fileName());
 
     QSaveFile file(target);
     // Writing in place loses the old content if the save fails halfway, so it

@@ -804,34 +804,39 @@ TEST_F(TextFileTest, PermissionsAreRespected) {
     ::chmod(QFile::encodeName(closed).constData(), 0755);
 }
 
-TEST_F(TextFileTest, StaleSaveLeftoversOfTheSameFileAreRemoved) {
+// Files named like a save's temporary file ("<name>.", six letters) may well
+// be the user's own copies: a save never takes them for its leftovers,
+// whatever their case mix and age.
+TEST_F(TextFileTest, SaveLeavesLookalikeNeighboursAlone) {
     const QString target = Path(QStringLiteral("doc.txt"));
     Put(target, "old");
-    const struct {
-        const char* Name;
-        bool Old;
-        bool Removed;
-    } files[] = {
-        {"doc.txt.zgYvdD", true, true},                                     // what an interrupted save leaves
-        {"doc.txt.aBcdef", true, true},   {"doc.txt.zgYvdE", false, false}, // recent: maybe a save in
-                                                                            // progress
-        {"doc.txt.backup", true, false},                                    // the user's own
-        {"doc.txt.Backup", true, false},  {"doc.txt.BACKUP", true, false},   {"doc.txt.aBcd3f", true, false},
-        {"doc.txt.aBcdefg", true, false}, {"other.txt.zgYvdD", true, false}, {"doc.txtXzgYvdD", true, false},
-    };
-    const time_t old = std::time(nullptr) - 3600;
-    for (const auto& f : files) {
-        const QString path = Path(QString::fromLatin1(f.Name));
-        Put(path, "x");
-        if (f.Old) {
-            const utimbuf times{old, old};
-            ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+    const QString letters[] = {QStringLiteral("zgyvdd"), QStringLiteral("abcdef"), QStringLiteral("backup"),
+                               QStringLiteral("qwerty")};
+    const time_t ages[] = {0, 11 * 60, 24 * 3600, 400 * 24 * 3600};
+    const time_t now = std::time(nullptr);
+    QStringList names;
+    for (int age = 0; age < 4; ++age) {
+        for (int mask = 0; mask < 64; ++mask) {
+            QString tail = letters[age];
+            for (int i = 0; i < 6; ++i)
+                if (mask & (1 << i)) tail[i] = tail[i].toUpper();
+            const QString name = QStringLiteral("doc.txt.") + tail;
+            Put(Path(name), name.toUtf8());
+            const utimbuf times{now - ages[age], now - ages[age]};
+            ASSERT_EQ(::utime(QFile::encodeName(Path(name)).constData(), &times), 0);
+            names << name;
         }
     }
     WriteFileBytes(target, "new");
-    for (const auto& f : files)
-        EXPECT_EQ(QFileInfo::exists(Path(QString::fromLatin1(f.Name))), !f.Removed) << f.Name;
-    EXPECT_EQ(ReadFileBytes(target), "new");
+    WriteFileBytes(target, "newer");
+    QStringList lost;
+    for (const QString& name : names) {
+        QFile f(Path(name));
+        if (!f.open(QIODevice::ReadOnly) || f.readAll() != name.toUtf8()) lost << name;
+    }
+    EXPECT_EQ(lost.join(QLatin1Char(' ')).toStdString(), "");
+    EXPECT_EQ(ReadFileBytes(target), "newer");
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), names.size() + 1);
 }
 
 TEST_F(TextFileTest, FullDiskKeepsTheOldContent) {
