@@ -3,17 +3,23 @@
 
 #include "core/uPlatform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +59,281 @@ QString ResolveSymlinks(const QString& fileName) {
         info.setFile(info.symLinkTarget());
     if (info.isSymLink()) ThrowWriteError(fileName, SystemErrorText(ELOOP));
     return info.filePath();
+}
+
+// Extended attributes as name and value. POSIX ACLs are among them
+// ("system.posix_acl_access"), so whatever copies these copies the ACL.
+using TXattrs = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// Reads every extended attribute the kernel shows us, through list(buffer,
+// size) and get(name, buffer, size), the path or descriptor calls. A
+// filesystem without them has none; false when some cannot be read.
+template <class TList, class TGet> bool ReadXattrs(TList list, TGet get, TXattrs& out) {
+    out.clear();
+    QByteArray names;
+    for (;;) {
+        const ssize_t n = list(nullptr, 0);
+        if (n < 0) return errno == ENOTSUP;
+        if (n == 0) return true;
+        names.resize(n);
+        const ssize_t got = list(names.data(), size_t(n));
+        if (got >= 0) {
+            names.resize(got);
+            break;
+        }
+        if (errno != ERANGE) return false; // else one was added meanwhile
+    }
+    for (const QByteArray& name : names.split('\0')) {
+        if (name.isEmpty()) continue;
+        QByteArray value;
+        for (;;) {
+            const ssize_t n = get(name.constData(), nullptr, 0);
+            if (n < 0 && errno == ENODATA) break; // removed meanwhile
+            if (n < 0) return false;
+            value.resize(n);
+            const ssize_t got = get(name.constData(), value.data(), size_t(n));
+            if (got >= 0) {
+                value.resize(got);
+                out.emplace_back(name, value);
+                break;
+            }
+            if (errno != ERANGE && errno != ENODATA) return false;
+        }
+    }
+    return true;
+}
+
+bool ReadXattrs(const QByteArray& path, TXattrs& out) {
+    return ReadXattrs([&](char* buf, size_t size) { return ::listxattr(path.constData(), buf, size); },
+                      [&](const char* name, void* buf, size_t size) {
+                          return ::getxattr(path.constData(), name, buf, size);
+                      },
+                      out);
+}
+
+bool ReadXattrs(int fd, TXattrs& out) {
+    return ReadXattrs(
+        [&](char* buf, size_t size) { return ::flistxattr(fd, buf, size); },
+        [&](const char* name, void* buf, size_t size) { return ::fgetxattr(fd, name, buf, size); }, out);
+}
+
+const QByteArray* FindXattr(const TXattrs& xattrs, const QByteArray& name) {
+    for (const auto& [n, value] : xattrs)
+        if (n == name) return &value;
+    return nullptr;
+}
+
+// Gives the new file fd exactly the extended attributes (ACL included) and
+// mode bits of the old one; the owner and group are set before, as changing
+// them drops setuid, setgid and file capabilities. False when the kernel
+// refuses any of it or quietly leaves a bit out (setgid for a group that is
+// not ours): the new file would then not be the same file to everyone.
+bool CopyMetadata(int fd, const struct stat& old, const TXattrs& oldXattrs) {
+    TXattrs have;
+    if (!ReadXattrs(fd, have)) return false;
+    // A default ACL of the folder gives the new file one the old did not have.
+    for (const auto& [name, value] : have)
+        if (!FindXattr(oldXattrs, name) && ::fremovexattr(fd, name.constData()) != 0 && errno != ENODATA)
+            return false;
+    for (const auto& [name, value] : oldXattrs) {
+        const QByteArray* now = FindXattr(have, name);
+        if (now && *now == value) continue; // the security label the folder gave, say
+        if (::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) != 0) return false;
+    }
+    // Last, because setting the ACL rewrites the permission bits.
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return false;
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+           (now.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// Copies the whole content of src (from its start) into dst.
+bool CopyContent(int src, int dst) {
+    off_t offset = 0;
+    bool kernelCopy = true;
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n;
+        if (kernelCopy) {
+            n = ::copy_file_range(src, &offset, dst, nullptr, size_t(1) << 30, 0);
+            if (n < 0 && offset == 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                 errno == EBADF)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            n = ::pread(src, buffer, sizeof buffer, offset);
+            if (n > 0) {
+                for (ssize_t done = 0; done < n;) {
+                    const ssize_t w = ::write(dst, buffer + done, size_t(n - done));
+                    if (w < 0 && errno == EINTR) continue;
+                    if (w <= 0) return false;
+                    done += w;
+                }
+                offset += n;
+            }
+        }
+        if (n == 0) return true;
+        if (n < 0 && errno != EINTR) return false;
+    }
+}
+
+// The folder for backup copies of files whose own folder we cannot write,
+// private to the user; empty when there is none.
+QString CacheBackupFolder() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache)) return {};
+    const QString folder = cache + QStringLiteral("/backup");
+    return EnsurePrivateFolder(folder) ? folder : QString();
+}
+
+// Writes a complete, synced copy of the file open as fd beside it (when
+// besideFolder is given) or else in the user's cache folder, under a name no
+// user would choose that mkostemp makes unique: the copy is certainly ours to
+// remove later. Empty when none could be written.
+QString MakeBackupCopy(int fd, const QString& baseName, const QString& besideFolder) {
+    for (int place = 0; place < 2; ++place) {
+        const QString folder = place == 0 ? besideFolder : CacheBackupFolder();
+        if (folder.isEmpty()) continue;
+        QByteArray path =
+            QFile::encodeName(folder) + '/' + QFile::encodeName(baseName).left(200) + ".mirvel-backup-XXXXXX";
+        const int raw = ::mkostemp(path.data(), O_CLOEXEC);
+        if (raw < 0) continue;
+        TFd copy(raw);
+        if (CopyContent(fd, copy.Get()) && ::fsync(copy.Get()) == 0) {
+            SyncFolder(folder);
+            return QFile::decodeName(path);
+        }
+        ::unlink(path.constData());
+    }
+    return {};
+}
+
+// Rewrites an existing file where it is, for when a new file cannot take its
+// place. A kill or a failure halfway leaves the new bytes over the old ones,
+// never an emptied file, and the backup copy made first holds the old content
+// until the new one is synced; a failing save names it.
+void WriteInPlace(const QString& fileName, const QString& target, bool folderWritable, QByteArrayView bytes) {
+    const QByteArray path = QFile::encodeName(target);
+    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int raw = ::open(path.constData(), O_RDWR | flags);
+    const bool readable = raw >= 0;
+    if (!readable && errno == EACCES) raw = ::open(path.constData(), O_WRONLY | flags);
+    const TFd fd(raw);
+    if (fd.Get() < 0) ThrowWriteError(fileName, SystemErrorText(errno));
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) ThrowWriteError(fileName, SystemErrorText(errno));
+    if (!S_ISREG(st.st_mode)) throw EFileError(rsNotRegularFile.Text().arg(fileName));
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    TXattrs xattrs;
+    const bool knowXattrs = ReadXattrs(fd.Get(), xattrs);
+
+    QString backup;
+    if (readable && st.st_size > 0) {
+        const QFileInfo info(target);
+        backup = MakeBackupCopy(fd.Get(), info.fileName(), folderWritable ? info.absolutePath() : QString());
+    }
+    auto fail = [&](int err, bool touched) {
+        if (touched && !backup.isEmpty())
+            throw EFileError(rsWriteFailedBackupKept.Text().arg(fileName, SystemErrorText(err), backup));
+        if (!backup.isEmpty()) ::unlink(QFile::encodeName(backup).constData());
+        ThrowWriteError(fileName, SystemErrorText(err));
+    };
+
+    // Room for the longer content first, so that a full disk fails the save
+    // before a byte of the file has changed.
+    if (bytes.size() > st.st_size) {
+        int r;
+        do
+            r = ::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size()));
+        while (r != 0 && errno == EINTR);
+        if (r != 0 && (errno == ENOSPC || errno == EDQUOT)) fail(errno, false);
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::pwrite(fd.Get(), bytes.data() + done,
+                                   size_t(std::min<qsizetype>(bytes.size() - done, 1 << 30)), off_t(done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) fail(errno, true);
+        if (w == 0) fail(EIO, true);
+        done += w;
+    }
+    // Cutting off the rest of the old content comes last: a kill before it
+    // leaves the new bytes followed by old ones, never less.
+    if (::ftruncate(fd.Get(), off_t(bytes.size())) != 0) fail(errno, true);
+
+    // Writing drops setuid and setgid (for all but root) and file
+    // capabilities; put back what we may.
+    struct stat now {};
+    if (::fstat(fd.Get(), &now) == 0 && (now.st_mode & 07777) != (st.st_mode & 07777) &&
+        ::fchmod(fd.Get(), st.st_mode & 07777) != 0) {
+        // Not our file: the kernel's choice stands.
+    }
+    TXattrs remaining;
+    if (knowXattrs && ReadXattrs(fd.Get(), remaining)) {
+        for (const auto& [name, value] : xattrs)
+            if (!FindXattr(remaining, name) &&
+                ::fsetxattr(fd.Get(), name.constData(), value.constData(), size_t(value.size()), 0) != 0) {
+                // Not ours to set.
+            }
+    }
+    if (::fsync(fd.Get()) != 0) fail(errno, true);
+    if (!backup.isEmpty()) ::unlink(QFile::encodeName(backup).constData());
+}
+
+// Writes a new file beside the target and renames it over the target. An
+// existing target's owner, group, mode bits, ACL and extended attributes go
+// to the new file first; false, with nothing changed, when they cannot.
+bool ReplaceByRename(const QString& fileName, const QString& target, const struct stat* old,
+                     const TXattrs& xattrs, QByteArrayView bytes) {
+    QSaveFile file(target);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) ThrowWriteError(fileName, file.errorString());
+    const int fd = file.handle();
+    auto fail = [&](int err) {
+        file.cancelWriting();
+        ThrowWriteError(fileName, SystemErrorText(err));
+    };
+    if (old) {
+        // Another user's file, or one of a group we are not in, cannot be
+        // made anew with its owner and group.
+        struct stat tmp {};
+        if (::fstat(fd, &tmp) != 0) fail(errno);
+        if ((tmp.st_uid != old->st_uid || tmp.st_gid != old->st_gid) &&
+            ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t w = ::write(fd, p, size_t(std::min<qsizetype>(left, 1 << 30)));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        if (w == 0) fail(EIO);
+        p += w;
+        left -= w;
+    }
+    // After the bytes: writing drops setuid, setgid and file capabilities.
+    if (old && !CopyMetadata(fd, *old, xattrs)) {
+        file.cancelWriting();
+        return false;
+    }
+    // commit() neither checks its own flush nor the sync, and a full disk may
+    // only show here; the bytes must be on disk before the rename.
+    if (!file.flush()) fail(EIO);
+    if (::fsync(fd) != 0) fail(errno);
+    if (file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        ThrowWriteError(fileName, reason);
+    }
+    if (!file.commit()) ThrowWriteError(fileName, file.errorString());
+    return true;
 }
 
 } // namespace
@@ -119,57 +400,17 @@ void WriteFileBytes(const QString& fileName, QByteArrayView bytes) {
     if (exists && ::faccessat(AT_FDCWD, targetPath.constData(), W_OK, AT_EACCESS) != 0)
         ThrowWriteError(fileName, SystemErrorText(errno));
 
-    const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.absolutePath();
+    const QString folder = QFileInfo(target).absolutePath();
     const bool folderWritable =
         ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
-
-    QSaveFile file(target);
-    // Writing in place loses the old content if the save fails halfway, so it
-    // is allowed only where no temporary file can be made at all.
-    const bool inPlace = exists && !folderWritable;
-    file.setDirectWriteFallback(inPlace);
-    if (!file.open(QIODevice::WriteOnly)) ThrowWriteError(fileName, file.errorString());
-    const int fd = file.handle();
-    auto fail = [&](int err) {
-        file.cancelWriting();
-        ThrowWriteError(fileName, SystemErrorText(err));
-    };
-    if (exists && !inPlace) {
-        // Qt copies the permissions only as far as they mean something to the
-        // current user (root gets owner write added to a read-only file), and
-        // not the owner; both are put back as they were, where allowed.
-        struct stat tmp {};
-        if (::fstat(fd, &tmp) == 0 && (tmp.st_uid != st.st_uid || tmp.st_gid != st.st_gid)) {
-            if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-                // Only root or a member of the group may; the file is then ours.
-            }
-        }
-        if (::fchmod(fd, st.st_mode & 0777) != 0) {
-            // The permissions Qt set stay.
-        }
-    }
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t w = ::write(fd, p, size_t(std::min<qsizetype>(left, 1 << 30)));
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        if (w == 0) fail(EIO);
-        p += w;
-        left -= w;
-    }
-    // commit() neither checks its own flush nor the sync, and a full disk may
-    // only show here; the bytes must be on disk before the rename.
-    if (!file.flush()) fail(EIO);
-    if (::fsync(fd) != 0) fail(errno);
-    if (file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        ThrowWriteError(fileName, reason);
-    }
-    if (!file.commit()) ThrowWriteError(fileName, file.errorString());
-    SyncFolder(folder);
+    // A new file in its place would leave the other hard links with the old
+    // text, could not carry attributes we cannot read, and without a writable
+    // folder there is no place for one at all.
+    TXattrs xattrs;
+    const bool replaceable =
+        !exists || (folderWritable && st.st_nlink == 1 && ReadXattrs(targetPath, xattrs));
+    if (replaceable && ReplaceByRename(fileName, target, exists ? &st : nullptr, xattrs, bytes))
+        SyncFolder(folder);
+    else
+        WriteInPlace(fileName, target, folderWritable, bytes);
 }

@@ -27,6 +27,9 @@ RESSTR(rsFileTooLarge, "ufileio.rsfiletoolarge", "\"%1\" is too large to open (%
 RESSTR(rsUnableToOpenFile, "ufileio.rsunabletoopenfile", "Unable to open file \"%1\": %2");
 RESSTR(rsUnableToReadFile, "ufileio.rsunabletoreadfile", "Unable to read file \"%1\": %2");
 RESSTR(rsUnableToWriteFile, "ufileio.rsunabletowritefile", "Unable to write file \"%1\": %2");
+RESSTR(rsWriteFailedBackupKept, "ufileio.rswritefailedbackupkept",
+       "Unable to write file \"%1\": %2\nThe file may be incomplete now; its previous content is kept in "
+       "\"%3\".");
 
 // Largest file the editor takes; bigger files get a clear message instead of
 // exhausting memory (the editor needs several copies while loading).
@@ -38,7 +41,15 @@ QByteArray ReadFileBytes(const QString& fileName);
 
 // Replaces the file atomically (temporary file in the same folder, synced,
 // renamed over the target, folder synced): afterwards the target holds either
-// its old bytes or all new bytes. Keeps permissions, writes through symlinks,
-// falls back to writing in place only when the folder is not writable.
-// Throws EFileError with the system's reason; the old content then stays.
+// its old bytes or all new bytes. The new file gets the old one's owner,
+// group, mode bits (setuid, setgid and sticky too), ACL and extended
+// attributes. Writes through symlinks.
+// Where no new file can take the old one's place unnoticed (more hard links,
+// an owner or group we cannot give it, metadata we cannot copy, a folder we
+// cannot write), the file is rewritten in place: after a complete, synced
+// backup copy (beside it, else in the user's cache folder) the new bytes go
+// over the old ones, the file is shortened last and synced, and only then the
+// backup copy goes.
+// Throws EFileError with the system's reason; the old content then stays, or
+// when an in-place write failed halfway, the message names the backup copy.
 void WriteFileBytes(const QString& fileName, QByteArrayView bytes);

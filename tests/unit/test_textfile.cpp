@@ -2,8 +2,10 @@
 #include "core/uTextFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -22,8 +25,10 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -46,6 +51,22 @@ protected:
 class TextFileTest : public ::testing::Test {
 protected:
     QTemporaryDir Dir;
+    // Where saves in place keep their backup copies when the file's own
+    // folder is not writable: a fresh one per test.
+    QTemporaryDir Cache;
+    QByteArray FSavedCacheHome;
+    bool FHadCacheHome = false;
+    void SetUp() override {
+        FHadCacheHome = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+        FSavedCacheHome = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(Cache.path()));
+    }
+    void TearDown() override {
+        if (FHadCacheHome)
+            qputenv("XDG_CACHE_HOME", FSavedCacheHome);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+    }
     QString Path(const QString& name) const { return Dir.filePath(name); }
     static void Put(const QString& path, const QByteArray& bytes) {
         QFile f(path);
@@ -395,7 +416,7 @@ TEST_F(CodecTest, Utf16Details) {
     EXPECT_EQ(DecodeText(Bytes({0xFF, 0xFE, 'A', 0, 'B'}), "ucs2le"), "A");        // odd last byte
     EXPECT_EQ(DecodeText(Bytes({'A', 0, 0xFF, 0xFE}), "ucs2le"), "A\xEF\xBB\xBF"); // only a first FEFF goes
     EXPECT_EQ(DecodeText(Bytes({0xD8, 0x3D}), "ucs2be"), "\xED\xA0\xBD"); // high surrogate at the end
-    EXPECT_EQ(EncodeText("", "ucs2le"), "\xFF\xFE"); // an emptied document stays UTF-16
+    EXPECT_EQ(EncodeText("", "ucs2le"), "\xFF\xFE");                      // an emptied document stays UTF-16
     EXPECT_EQ(EncodeText("", "UCS-2BE"), "\xFE\xFF");
     EXPECT_EQ(EncodeText("A", "ucs2le"), Bytes({0xFF, 0xFE, 'A', 0}));
     EXPECT_EQ(DetectEncoding(EncodeText("A", "ucs2le")), "ucs2le");
@@ -455,12 +476,12 @@ TEST(CodecLineEndings, DetectTakesTheFirstBreak) {
         QByteArray Text;
         TLineEndingKind Kind;
     } cases[] = {
-        {"a\rb\r\nc", lekCR}, {"a\r\nb\nc", lekCRLF},
-        {"a\nb\r\n", lekLF},  {"abc", lekCRLF},
-        {"", lekCRLF},        {"a\r", lekCR},
-        {"\n\r\n", lekLFCR},  {QByteArray(200, 'x') + "\r\n", lekCRLF},
+        {"a\rb\r\nc", lekCR},  {"a\r\nb\nc", lekCRLF},
+        {"a\nb\r\n", lekLF},   {"abc", lekCRLF},
+        {"", lekCRLF},         {"a\r", lekCR},
+        {"\n\r\n", lekLFCR},   {QByteArray(200, 'x') + "\r\n", lekCRLF},
         {"a\n\rb\n", lekLFCR}, {"a\r\n\rb", lekCRLF},
-        {"a\n", lekLF},       {"a\n\n\r", lekLF},
+        {"a\n", lekLF},        {"a\n\n\r", lekLF},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DetectLineEnding(c.Text), c.Kind) << c.Text.constData();
@@ -765,6 +786,43 @@ void GiveAway(const QString& path, mode_t mode) {
     ASSERT_EQ(::chmod(p.constData(), mode), 0);
 }
 
+struct stat StatOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// The backup copies a save in place left anywhere below folder.
+QStringList BackupsBelow(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String(".mirvel-backup-"))) found << path;
+    }
+    return found;
+}
+
+// Runs a shell command line; its exit status and what it printed.
+std::pair<int, std::string> Shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return {-1, "popen failed"};
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    return {::pclose(pipe), out};
+}
+
+std::string Quoted(const QString& path) {
+    return "'" + QFile::encodeName(path).toStdString() + "'";
+}
+
 } // namespace
 
 TEST_F(TextFileTest, PermissionsAreRespected) {
@@ -839,30 +897,36 @@ TEST_F(TextFileTest, SaveLeavesLookalikeNeighboursAlone) {
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), names.size() + 1);
 }
 
+// Also when the save goes in place (a hard link asks for that): the room is
+// taken before a byte of the file changes.
 TEST_F(TextFileTest, FullDiskKeepsTheOldContent) {
-    const QString mountPoint = Path(QStringLiteral("small"));
-    ASSERT_TRUE(QDir().mkdir(mountPoint));
-    const QString target = mountPoint + QStringLiteral("/doc.txt");
-    const QByteArray old(200 * 1024, 'o');
-    const std::string outcome = WithSmallDisk(mountPoint, "size=1m", [&]() -> std::string {
-        WriteFileBytes(target, old);
-        // Fill what is left of the disk.
-        QFile filler(mountPoint + QStringLiteral("/filler"));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return "cannot fill";
-        const QByteArray chunk(4096, 'f');
-        while (filler.write(chunk) == chunk.size()) {
-        }
-        std::string out = WriteError(target, QByteArray(600 * 1024, 'n')) + "\n";
-        out += ReadFileBytes(target) == old ? "old content intact\n" : "old content lost\n";
-        out += QDir(mountPoint)
-                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
-                   .join(QLatin1Char(' '))
-                   .toStdString();
-        return out;
-    });
-    if (outcome.rfind("SKIP: ", 0) == 0) GTEST_SKIP() << outcome.substr(6);
-    EXPECT_EQ(outcome, "Unable to write file \"" + target.toStdString() +
-                           "\": No space left on device\nold content intact\ndoc.txt filler");
+    for (const bool linked : {false, true}) {
+        const QString mountPoint = Path(linked ? QStringLiteral("small2") : QStringLiteral("small"));
+        ASSERT_TRUE(QDir().mkdir(mountPoint));
+        const QString target = mountPoint + QStringLiteral("/doc.txt");
+        const QByteArray old(200 * 1024, 'o');
+        const std::string outcome = WithSmallDisk(mountPoint, "size=1m", [&]() -> std::string {
+            WriteFileBytes(target, old);
+            if (linked &&
+                ::link(QFile::encodeName(target).constData(),
+                       QFile::encodeName(mountPoint + QStringLiteral("/link.txt")).constData()) != 0)
+                return "cannot link";
+            // Fill what is left of the disk.
+            QFile filler(mountPoint + QStringLiteral("/filler"));
+            if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return "cannot fill";
+            const QByteArray chunk(4096, 'f');
+            while (filler.write(chunk) == chunk.size()) {
+            }
+            std::string out = WriteError(target, QByteArray(600 * 1024, 'n')) + "\n";
+            out += ReadFileBytes(target) == old ? "old content intact\n" : "old content lost\n";
+            out += (Entries(mountPoint) + BackupsBelow(Cache.path())).join(QLatin1Char(' ')).toStdString();
+            return out;
+        });
+        if (outcome.rfind("SKIP: ", 0) == 0) GTEST_SKIP() << outcome.substr(6);
+        EXPECT_EQ(outcome, "Unable to write file \"" + target.toStdString() +
+                               "\": No space left on device\nold content intact\ndoc.txt filler" +
+                               (linked ? " link.txt" : ""));
+    }
 }
 
 // A save killed at any moment leaves the old or the new content, never a mix.
@@ -894,4 +958,279 @@ TEST_F(TextFileTest, KilledSaveLeavesOldOrNewContent) {
         EXPECT_TRUE(now == a || now == b)
             << "round " << round << " after " << delay << " ms: size " << now.size();
     }
+}
+
+// A save keeps the file the same file: the other names of a hard link see
+// the new text.
+TEST_F(TextFileTest, HardLinksSeeTheNewText) {
+    const QString doc = Path(QStringLiteral("doc.txt"));
+    const QString link = Path(QStringLiteral("link.txt"));
+    Put(doc, "old text, longer than the new one");
+    ASSERT_EQ(::link(QFile::encodeName(doc).constData(), QFile::encodeName(link).constData()), 0);
+    const ino_t inode = StatOf(doc).st_ino;
+    WriteFileBytes(doc, "new");
+    EXPECT_EQ(ReadFileBytes(link), "new");
+    WriteFileBytes(link, "through the other name");
+    EXPECT_EQ(ReadFileBytes(doc), "through the other name");
+    EXPECT_EQ(StatOf(doc).st_ino, inode);
+    EXPECT_EQ(StatOf(doc).st_nlink, 2u);
+    // The backup copy made for the save in place is gone again.
+    EXPECT_EQ(Entries(Dir.path()), QStringList({QStringLiteral("doc.txt"), QStringLiteral("link.txt")}));
+    EXPECT_EQ(BackupsBelow(Cache.path()), QStringList());
+}
+
+TEST_F(TextFileTest, SpecialModeBitsAreKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+    GiveAway(Dir.path(), 0755);
+    const QString own = Path(QStringLiteral("own"));
+    ASSERT_TRUE(QDir().mkdir(own));
+    GiveAway(own, 0755);
+    const struct {
+        mode_t Mode;
+        bool ByOwner; // saved by the file's unprivileged owner, else by root
+    } cases[] = {
+        {04755, false}, {02750, false}, {01644, false}, {07777, false}, {06711, false},
+        {04700, true},  {02664, true},  {01600, true},  {06770, true},
+    };
+    for (const auto& c : cases) {
+        const QString path = own + QStringLiteral("/doc-%1.txt").arg(c.Mode, 0, 8);
+        Put(path, "old");
+        if (c.ByOwner) GiveAway(path, 0600);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.Mode), 0);
+        const std::string outcome =
+            c.ByOwner ? AsUnprivileged([&] { return WriteError(path, "new"); }) : WriteError(path, "new");
+        EXPECT_EQ(outcome, "no error");
+        EXPECT_EQ(StatOf(path).st_mode & 07777, c.Mode) << std::oct << c.Mode;
+        EXPECT_EQ(ReadFileBytes(path), "new") << std::oct << c.Mode;
+    }
+}
+
+// The ACL goes with the file, and a new file gets none from the folder's
+// default ACL that the old one did not have.
+TEST_F(TextFileTest, AccessControlListsAreKept) {
+    const QString withAcl = Path(QStringLiteral("acl.txt"));
+    const QString inherits = Path(QStringLiteral("inherits"));
+    const QString plain = inherits + QStringLiteral("/plain.txt");
+    ASSERT_TRUE(QDir().mkdir(inherits));
+    Put(withAcl, "old");
+    Put(plain, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(withAcl).constData(), 0640), 0);
+    // The owning group may not read, while user 4242 may write.
+    const auto set = Shell("setfacl -m u:4242:rw-,g::---,m::rw- " + Quoted(withAcl) +
+                           " && setfacl -d -m u:4242:r-- " + Quoted(inherits));
+    if (set.first != 0) GTEST_SKIP() << "no ACLs here: " << set.second;
+    const auto before = Shell("getfacl -cp " + Quoted(withAcl) + " " + Quoted(plain));
+    ASSERT_EQ(before.first, 0) << before.second;
+    ASSERT_NE(before.second.find("user:4242:rw-"), std::string::npos) << before.second;
+    ASSERT_NE(before.second.find("group::---"), std::string::npos) << before.second;
+    WriteFileBytes(withAcl, "new");
+    WriteFileBytes(plain, "new");
+    EXPECT_EQ(Shell("getfacl -cp " + Quoted(withAcl) + " " + Quoted(plain)).second, before.second);
+    EXPECT_EQ(ReadFileBytes(withAcl), "new");
+    EXPECT_EQ(ReadFileBytes(plain), "new");
+}
+
+TEST_F(TextFileTest, ExtendedAttributesAreKept) {
+    const QString path = Path(QStringLiteral("tagged.txt"));
+    Put(path, "old");
+    const QByteArray p = QFile::encodeName(path);
+    const QByteArray binary("tag\0\xFF", 5);
+    if (::setxattr(p.constData(), "user.mirvel.test", binary.constData(), size_t(binary.size()), 0) != 0)
+        GTEST_SKIP() << "no user extended attributes here: " << std::strerror(errno);
+    ASSERT_EQ(::setxattr(p.constData(), "user.mirvel.empty", "", 0, 0), 0);
+    WriteFileBytes(path, "new");
+    char buf[64];
+    const ssize_t n = ::getxattr(p.constData(), "user.mirvel.test", buf, sizeof buf);
+    ASSERT_GE(n, 0) << std::strerror(errno);
+    EXPECT_EQ(QByteArray(buf, n), binary);
+    EXPECT_EQ(::getxattr(p.constData(), "user.mirvel.empty", buf, sizeof buf), 0);
+    EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
+// Someone else's file that we may write, in a folder we may write too: after
+// our save it still belongs to its owner, who can still write it.
+TEST_F(TextFileTest, AnotherUsersFileStaysTheirs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+    GiveAway(Dir.path(), 0755);
+    GiveAway(Cache.path(), 0700);
+    const struct {
+        const char* What;
+        mode_t FolderMode;
+        uid_t Owner;
+        gid_t Group;
+        mode_t Mode;
+    } cases[] = {
+        {"shared folder, writable by all", 0777, 4242, 4242, 0666},
+        {"shared folder, writable through the group", 0777, 4242, NobodyId, 0664},
+        {"sticky folder", 01777, 4242, 4242, 0646},
+        {"our file, a group we are not in", 0777, NobodyId, 0, 0664},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString folder = Path(QStringLiteral("shared%1").arg(n++));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.FolderMode), 0);
+        const QString path = folder + QStringLiteral("/doc.txt");
+        Put(path, "their old text");
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.Owner, c.Group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.Mode), 0);
+        EXPECT_EQ(AsUnprivileged([&] { return WriteError(path, "our new text"); }), "no error") << c.What;
+        const struct stat st = StatOf(path);
+        EXPECT_EQ(st.st_uid, c.Owner) << c.What;
+        EXPECT_EQ(st.st_gid, c.Group) << c.What;
+        EXPECT_EQ(st.st_mode & 07777, c.Mode) << c.What;
+        EXPECT_EQ(ReadFileBytes(path), "our new text") << c.What;
+        EXPECT_EQ(Entries(folder), QStringList{QStringLiteral("doc.txt")}) << c.What;
+    }
+}
+
+namespace {
+
+// Cases of a save in place: a hard-linked file saved by root (the backup copy
+// goes beside it), and a file in a folder its owner cannot write (the backup
+// copy goes to the cache folder).
+struct TInPlaceCase {
+    const char* What;
+    bool ReadOnlyFolder;
+};
+const TInPlaceCase InPlaceCases[] = {{"hard link", false}, {"read-only folder", true}};
+
+} // namespace
+
+// A save in place that fails halfway says where the old content is kept.
+TEST_F(TextFileTest, FailedSaveInPlaceNamesTheBackupCopy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+    GiveAway(Dir.path(), 0755);
+    GiveAway(Cache.path(), 0700);
+    const QByteArray old(64 * 1024, 'o');
+    const QByteArray now(256 * 1024, 'n');
+    for (const TInPlaceCase& c : InPlaceCases) {
+        const QString folder = Path(QString::fromLatin1(c.What).replace(QLatin1Char(' '), QLatin1Char('-')));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString target = folder + QStringLiteral("/doc.txt");
+        Put(target, old);
+        if (c.ReadOnlyFolder) {
+            GiveAway(target, 0644);
+            GiveAway(folder, 0555);
+        } else {
+            ASSERT_EQ(::link(QFile::encodeName(target).constData(),
+                             QFile::encodeName(folder + QStringLiteral("/link.txt")).constData()),
+                      0);
+        }
+        // The file may not grow past 128 KiB: the save fails halfway.
+        const std::string message = RunInChild([&]() -> std::string {
+            if (c.ReadOnlyFolder &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0))
+                return "cannot drop privileges";
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{128 * 1024, 128 * 1024};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "cannot limit";
+            return WriteError(target, now);
+        });
+        const QRegularExpressionMatch m =
+            QRegularExpression(
+                QStringLiteral("^Unable to write file \"(.*)\": File too large\nThe file may be "
+                               "incomplete now; its previous content is kept in \"(.*)\".$"))
+                .match(QString::fromStdString(message));
+        ASSERT_TRUE(m.hasMatch()) << c.What << ": " << message;
+        EXPECT_EQ(m.captured(1), target) << c.What;
+        const QString backup = m.captured(2);
+        EXPECT_EQ(QFileInfo(backup).absolutePath(),
+                  c.ReadOnlyFolder ? QFileInfo(BackupsBelow(Cache.path()).value(0)).absolutePath() : folder)
+            << c.What;
+        EXPECT_EQ(BackupsBelow(c.ReadOnlyFolder ? Cache.path() : folder), QStringList{backup}) << c.What;
+        EXPECT_EQ(ReadFileBytes(backup), old) << c.What;
+        EXPECT_FALSE(ReadFileBytes(target).isEmpty()) << c.What;
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+}
+
+// A save in place killed at any moment never leaves an empty file, and
+// whenever it leaves a mix of old and new text, a backup copy holds the
+// whole old content. On a private memory disk: saves are quick enough there
+// for many kills, and the test puts no load on the real disk.
+TEST_F(TextFileTest, KilledSaveInPlaceKeepsTheOldContentSomewhere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+    GiveAway(Dir.path(), 0755);
+    const QString disk = Path(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkdir(disk));
+    const QByteArray a(4 << 20, 'a');
+    const QByteArray b((4 << 20) + 1, 'b');
+    constexpr int Rounds = 40;
+    const std::string outcome = WithSmallDisk(disk, "size=64m,mode=0755", [&]() -> std::string {
+        const QString cache = disk + QStringLiteral("/cache");
+        if (!QDir().mkdir(cache) || ::chown(QFile::encodeName(cache).constData(), NobodyId, NobodyId) != 0)
+            return "cannot make the cache folder";
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<int> delayUs(100, 30000);
+        std::string report;
+        for (const TInPlaceCase& c : InPlaceCases) {
+            const QString folder = disk + QLatin1Char('/') +
+                                   QString::fromLatin1(c.What).replace(QLatin1Char(' '), QLatin1Char('-'));
+            const QString target = folder + QStringLiteral("/big.txt");
+            if (!QDir().mkdir(folder)) return "cannot make a folder";
+            WriteFileBytes(target, a);
+            const QByteArray t = QFile::encodeName(target);
+            const QByteArray f = QFile::encodeName(folder);
+            if (c.ReadOnlyFolder
+                    ? ::chown(t.constData(), NobodyId, NobodyId) != 0 ||
+                          ::chown(f.constData(), NobodyId, NobodyId) != 0 || ::chmod(f.constData(), 0555) != 0
+                    : ::link(t.constData(), (f + "/link.txt").constData()) != 0)
+                return "cannot set up the folder";
+            const QString backups = c.ReadOnlyFolder ? cache : folder;
+            int emptied = 0, mixed = 0, mixedWithoutCopy = 0;
+            for (int round = 0; round < Rounds; ++round) {
+                const pid_t pid = ::fork();
+                if (pid < 0) return "fork failed";
+                if (pid == 0) {
+                    if (c.ReadOnlyFolder &&
+                        (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0))
+                        ::_exit(2);
+                    try {
+                        for (int i = 0;; ++i)
+                            WriteFileBytes(target, i % 2 == 0 ? b : a);
+                    } catch (...) {
+                    }
+                    ::_exit(1);
+                }
+                ::usleep(useconds_t(delayUs(random)));
+                ::kill(pid, SIGKILL);
+                int status = 0;
+                ::waitpid(pid, &status, 0);
+                if (!WIFSIGNALED(status))
+                    return std::string(c.What) + ": the saving child stopped on its own";
+                const QByteArray now = ReadFileBytes(target);
+                const QStringList left = BackupsBelow(backups);
+                if (now.isEmpty()) {
+                    ++emptied;
+                } else if (now != a && now != b) {
+                    ++mixed;
+                    bool kept = false;
+                    for (const QString& backup : left) {
+                        const QByteArray copy = ReadFileBytes(backup);
+                        kept = kept || copy == a || copy == b;
+                    }
+                    mixedWithoutCopy += !kept;
+                }
+                // These are the backups of the killed saves: ours to clear.
+                // The next round starts from whole content again, as a user
+                // would have put it back from the backup.
+                for (const QString& backup : left)
+                    QFile::remove(backup);
+                if (now != a && now != b) {
+                    QFile file(target);
+                    if (!file.open(QIODevice::WriteOnly) || file.write(a) != a.size()) return "cannot reset";
+                }
+            }
+            std::cout << c.What << ": " << mixed << " of " << Rounds
+                      << " kills left a mix of old and new text" << std::endl;
+            report += std::string(c.What) + ": " + std::to_string(emptied) + " emptied, " +
+                      std::to_string(mixedWithoutCopy) + " mixed without a copy of the old content\n";
+        }
+        return report;
+    });
+    if (outcome.rfind("SKIP: ", 0) == 0) GTEST_SKIP() << outcome.substr(6);
+    EXPECT_EQ(outcome, "hard link: 0 emptied, 0 mixed without a copy of the old content\n"
+                       "read-only folder: 0 emptied, 0 mixed without a copy of the old content\n");
 }
