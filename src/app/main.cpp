@@ -2,12 +2,14 @@
 // Mirvel's entry point: decides what this process is before any window exists.
 #include "app/uInstance.h"
 #include "core/uPlatform.h"
+#include "core/uRecovery.h"
 #include "core/uSettings.h"
 #include "dialogs/uVersion.h"
 #include "main/uMain.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -91,10 +93,15 @@ int main(int argc, char** argv) {
     // starts hidden in the tray; where there is no tray it starts minimised,
     // so that it can always be reached.
     TfrmMain frmMain;
+    // An unsaved document survives a kill, a logout and a lost display as a
+    // recovery copy; a window the user sees offers the copies of processes
+    // that are gone once it is up.
+    frmMain.EnableRecovery(RecoveryFolder());
     QuitOnTermSignals([&frmMain] { frmMain.QuitAll(); });
-    if (!zettel)
+    if (!zettel) {
         frmMain.show();
-    else if (!frmMain.TrayAvailable())
+        QTimer::singleShot(0, &frmMain, &TfrmMain::OfferRecoveryCopies);
+    } else if (!frmMain.TrayAvailable())
         frmMain.showMinimized();
     const int rc = app.exec();
     StopHost();

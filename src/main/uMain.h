@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/uFileIdentity.h"
+#include "core/uRecovery.h"
 #include "core/uSettings.h"
 #include "core/uTextFile.h"
 #include "editor/uComments.h"
@@ -168,6 +169,17 @@ public:
     bool TrayAvailable() const;
     bool IsNoteHost() const { return FIsNoteHost; }
     const TNoteInfoArray& Notes() const { return FNotes; }
+
+    // Recovery copy of an unsaved document (uMainRecovery.cpp): kept while
+    // the document is modified, written at a quit by signal and at exit(),
+    // offered at the next start.
+    void EnableRecovery(const QByteArray& folder);
+    bool WriteRecoveryCopy();
+    void DropRecoveryCopy();
+    void DiscardRecoveryCopy();
+    void OfferRecoveryCopies();
+    void RestoreDocument(const TRecoveryDocument& document);
+    const TRecoveryCopy* RecoveryCopy() const { return FRecovery.get(); }
 
     // Read access for other modules and tests.
     TEditor* Editor() const { return SynEdit1; }
@@ -353,4 +365,12 @@ private:
     bool FIsNoteHost = false;
     QString FLanguage;
     QString FFileFilter;
+
+    // Recovery copy state.
+    bool RecoverySnapshot(TRecoverySnapshot& snapshot);
+    void RecoveryTextChanged();
+    std::unique_ptr<TRecoveryCopy> FRecovery;
+    QTimer* tmrRecovery = nullptr;
+    QTimer* tmrRecoveryLatest = nullptr;
+    bool FRecoveryDiscarded = false;
 };

@@ -42,6 +42,7 @@ void TfrmMain::NewDocument() {
     UpdateStatusBar();
     UpdateTitle();
     WatchDocumentFile(TFileIdentity());
+    DropRecoveryCopy(); // the old document was saved or given up before
 }
 
 void TfrmMain::OpenFile(const QString& fileName) {
@@ -61,6 +62,7 @@ void TfrmMain::OpenFile(const QString& fileName) {
     UpdateStatusBar();
     UpdateTitle();
     WatchDocumentFile(diskBefore);
+    DropRecoveryCopy();
 }
 
 bool TfrmMain::OpenFileReporting(const QString& fileName) {
@@ -92,6 +94,7 @@ bool TfrmMain::SaveToFile(const QString& fileName) {
     FFileName = fileName;
     WatchDocumentFile(FileIdentity(fileName));
     SynEdit1->SetModifiedFlag(false);
+    DropRecoveryCopy();
     ApplyFileType(fileName);
     AddRecentFile(fileName);
     UpdateStatusBar();
@@ -112,7 +115,9 @@ bool TfrmMain::AskSaveChanges() {
     const auto answer = ShowMessage(this, mkQuestion, rsUnsavedChanges.Text() + u'\n' + rsSaveNow.Text(),
                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes) return FFileName.isEmpty() ? SaveAs() : SaveToFile(FFileName);
-    return answer == QMessageBox::No;
+    if (answer != QMessageBox::No) return false;
+    DiscardRecoveryCopy(); // the user gave the changes up
+    return true;
 }
 
 void TfrmMain::miNewClick() {

@@ -213,6 +213,10 @@ bool TfrmMain::OpenInEditor(const QString& path) {
 void TfrmMain::QuitAll() {
     if (FQuitting) return;
     FQuitting = true;
+    // Every quit the user chose has asked about the changes first; what is
+    // still modified here was not given up (SIGTERM, SIGHUP) and is kept for
+    // the next start.
+    WriteRecoveryCopy();
     // Open notes are saved and stay marked open, so they come back next time.
     CloseAllNotes(true);
     SaveSettings();
