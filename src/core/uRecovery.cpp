@@ -348,6 +348,24 @@ std::vector<TRecoveryOffer> ListRecoveryCopies(const QByteArray& folder) {
     return offers;
 }
 
+TChangedRange ChangedRange(QByteArrayView a, QByteArrayView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    auto continuation = [](QByteArrayView t, qsizetype i) {
+        return i < t.size() && (uchar(t[i]) & 0xC0) == 0x80;
+    };
+    TChangedRange r;
+    r.Start = std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin();
+    while (r.Start > 0 && (continuation(a, r.Start) || continuation(b, r.Start) || a[r.Start - 1] == '\r'))
+        --r.Start;
+    const qsizetype room = n - r.Start;
+    while (r.Tail < room && a[a.size() - 1 - r.Tail] == b[b.size() - 1 - r.Tail])
+        ++r.Tail;
+    while (r.Tail > 0 && (continuation(a, a.size() - r.Tail) || continuation(b, b.size() - r.Tail) ||
+                          a[a.size() - r.Tail] == '\n'))
+        --r.Tail;
+    return r;
+}
+
 QString RecoveryQuestion(const TRecoveryOffer& offer) {
     const QByteArray& name = offer.Document().FileName;
     const QString what = name.isEmpty() ? rsRecoverUntitled.Text() : u'"' + QFile::decodeName(name) + u'"';

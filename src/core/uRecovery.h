@@ -118,6 +118,16 @@ std::vector<TRecoveryOffer> ListRecoveryCopies(const QByteArray& folder);
 // The question that offers a copy, with its document's name and time.
 QString RecoveryQuestion(const TRecoveryOffer& offer);
 
+// Where two texts differ: they share their first Start and their last Tail
+// bytes (Start + Tail never exceeds either size). The shared parts never end
+// inside a UTF-8 character or between CR and LF, so that replacing only the
+// middle leaves whole characters and line breaks in the editor at every step.
+struct TChangedRange {
+    qsizetype Start = 0;
+    qsizetype Tail = 0;
+};
+TChangedRange ChangedRange(QByteArrayView a, QByteArrayView b);
+
 // The file format, for tests: serialises and parses one copy.
 QByteArray RecoveryHeader(const TRecoverySnapshot& snapshot);
 bool ParseRecoveryCopy(const QByteArray& bytes, TRecoveryDocument& document);

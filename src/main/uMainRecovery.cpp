@@ -9,14 +9,20 @@
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 // A pause in typing this long writes the copy; typing without such a pause
-// still writes at least this often.
+// still writes at least this often. A large document takes a noticeable
+// moment to write, so the pause grows with the time the last copy took:
+// keeping copies never costs more than a twentieth of the editing time.
 constexpr int RecoveryIdleMs = 2000;
 constexpr int RecoveryLatestMs = 30000;
+constexpr int RecoveryCostFactor = 20;
+constexpr int RecoveryIdleMaxMs = 60000;
 
 QByteArray FileNameBytes(const QString& fileName) {
     return QFile::encodeName(fileName);
@@ -70,9 +76,18 @@ bool TfrmMain::WriteRecoveryCopy() {
     tmrRecovery->stop();
     tmrRecoveryLatest->stop();
     TRecoverySnapshot snapshot;
-    if (RecoverySnapshot(snapshot)) return FRecovery->Write(snapshot);
-    FRecovery->Remove();
-    return false;
+    if (!RecoverySnapshot(snapshot)) {
+        FRecovery->Remove();
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const bool written = FRecovery->Write(snapshot);
+    const int idle =
+        int(qBound(qint64(RecoveryIdleMs), RecoveryCostFactor * clock.elapsed(), qint64(RecoveryIdleMaxMs)));
+    tmrRecovery->setInterval(idle);
+    tmrRecoveryLatest->setInterval(std::max(RecoveryLatestMs, 10 * idle));
+    return written;
 }
 
 void TfrmMain::DropRecoveryCopy() {
@@ -129,8 +144,15 @@ void TfrmMain::RestoreDocument(const TRecoveryDocument& document) {
     FEncoding = document.Encoding;
     FLineEnding = document.LineEnding;
     SynEdit1->SetLineEndingKind(FLineEnding);
-    SynEdit1->ReplaceRange(0, SynEdit1->TextLength(), document.Text);
-    SynEdit1->SelectRange(0, 0);
+    // Only the part that differs is replaced: the editor takes seconds to
+    // replace a large text whole, and a recovered document mostly differs
+    // from its file in a few places.
+    const QByteArrayView current = SynEdit1->TextView();
+    const TChangedRange range = ChangedRange(current, document.Text);
+    SynEdit1->ReplaceRange(
+        range.Start, current.size() - range.Tail,
+        QByteArrayView(document.Text).sliced(range.Start, document.Text.size() - range.Start - range.Tail));
+    SynEdit1->SelectRange(range.Start, range.Start);
     UpdateStatusBar();
     UpdateTitle();
 }

@@ -277,3 +277,34 @@ TEST_F(Recovery, QuestionNamesTheDocument) {
 }
 
 } // namespace
+
+namespace {
+TEST(ChangedRange, ReplacingTheMiddleGivesTheNewTextWithoutSplittingCharactersOrBreaks) {
+    const struct {
+        QByteArray A, B;
+        qsizetype Start, Tail;
+    } cases[] = {
+        {"same", "same", 4, 0},
+        {"", "new", 0, 0},
+        {"old", "", 0, 0},
+        {"abcdef", "abXYdef", 2, 3},
+        {"abcdef", "abef", 2, 2},
+        {"aaaa", "aaaaaa", 4, 0}, // the shared parts never overlap
+        // "é" and "è" share their first byte: the change starts before it.
+        {"caf\xc3\xa9!", "caf\xc3\xa8!", 3, 1},
+        // A break that loses or gains half of its CR LF is replaced whole.
+        {"x\r\ny", "x\ry", 1, 1},
+        {"x\ry", "x\r\ny", 1, 1},
+        {"x\r\n", "x\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.A.toStdString() + " -> " + c.B.toStdString());
+        const TChangedRange r = ChangedRange(c.A, c.B);
+        EXPECT_EQ(r.Start, c.Start);
+        EXPECT_EQ(r.Tail, c.Tail);
+        const QByteArray rebuilt =
+            c.A.left(r.Start) + c.B.mid(r.Start, c.B.size() - r.Start - r.Tail) + c.A.right(r.Tail);
+        EXPECT_EQ(rebuilt, c.B);
+    }
+}
+} // namespace
