@@ -16,9 +16,9 @@
 #include <vector>
 
 RESSTR(rsRecoverQuestion, "urecovery.rsrecoverquestion",
-       "Mirvel ended on %s without saving the changes to %s.\n"
+       "Mirvel ended on %s while %s had unsaved changes; a copy of them was kept.\n"
        "Restore them now?\n\n"
-       "No discards them; Cancel keeps them for the next start.");
+       "No discards the copy; Cancel keeps it for the next start.");
 RESSTR(rsRecoverUntitled, "urecovery.rsrecoveruntitled", "a new document");
 
 // The folder of the copies: $XDG_STATE_HOME/Mirvel/recovery, or
