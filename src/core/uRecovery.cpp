@@ -106,8 +106,6 @@ bool FileExists(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0;
 }
 
-const char* const LineEndingKeys[3] = {"CRLF", "LF", "CR"};
-
 // A relative name means nothing to the next start, which may run elsewhere.
 // The program never changes its working folder, so the current one is the
 // folder the name was given in.
@@ -134,14 +132,15 @@ QByteArray RecoveryFolder() {
 }
 
 QByteArray RecoveryHeader(const TRecoverySnapshot& snapshot) {
-    const int ending = snapshot.LineEnding >= 0 && snapshot.LineEnding < 3 ? snapshot.LineEnding : 0;
+    const int ending =
+        snapshot.LineEnding >= 0 && snapshot.LineEnding < LineEndingKindCount ? snapshot.LineEnding : 0;
     QByteArray header = Magic;
     header += "pid " + QByteArray::number(qint64(::getpid())) + '\n';
     // File names are bytes and may hold line breaks; percent-encoding keeps
     // every byte and keeps the header one line per field.
     header += "file " + AbsoluteFileName(snapshot.FileName).toPercentEncoding("/") + '\n';
     header += "encoding " + snapshot.Encoding.toPercentEncoding() + '\n';
-    header += "lineending " + QByteArray(LineEndingKeys[ending]) + '\n';
+    header += "lineending " + QByteArray(LineEndingNames[ending]) + '\n';
     header += "length " + QByteArray::number(snapshot.Text.size()) + "\n\n";
     return header;
 }
@@ -165,8 +164,8 @@ bool ParseRecoveryCopy(const QByteArray& bytes, TRecoveryDocument& document) {
         } else if (key == "encoding") {
             doc.Encoding = QByteArray::fromPercentEncoding(value);
         } else if (key == "lineending") {
-            for (int i = 0; i < 3; ++i)
-                if (value == LineEndingKeys[i]) {
+            for (int i = 0; i < LineEndingKindCount; ++i)
+                if (value == LineEndingNames[i]) {
                     doc.LineEnding = TLineEndingKind(i);
                     haveEnding = true;
                 }

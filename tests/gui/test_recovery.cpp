@@ -144,24 +144,39 @@ private slots:
 
     void offerRestoresDiscardsOrKeeps_data() {
         QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("fileOnDisk");
-        QTest::newRow("yes") << int(QMessageBox::Yes) << true;
-        QTest::newRow("yes, file gone") << int(QMessageBox::Yes) << false;
-        QTest::newRow("no") << int(QMessageBox::No) << true;
-        QTest::newRow("cancel") << int(QMessageBox::Cancel) << true;
+        QTest::addColumn<QByteArray>("disk"); // empty: the file is gone
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<QByteArray>("restored"); // as the editor holds it
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray cafe("restored caf\xc3\xa9\r");
+        const QByteArray cafeSaved("restored caf\xe9\r");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << QByteArray("old\r\n") << int(lekCR) << cafe
+                             << cafeSaved;
+        QTest::newRow("yes, file gone")
+            << int(QMessageBox::Yes) << QByteArray() << int(lekCR) << cafe << cafeSaved;
+        // The editor holds LF CR documents with LF; the save puts the pairs back.
+        QTest::newRow("yes, LF CR") << int(QMessageBox::Yes) << QByteArray("old\n\rx\n\r") << int(lekLFCR)
+                                    << QByteArray("new\nx\n") << QByteArray("new\n\rx\n\r");
+        QTest::newRow("no") << int(QMessageBox::No) << QByteArray("old") << int(lekCR) << cafe
+                            << QByteArray();
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << QByteArray("old") << int(lekCR) << cafe
+                                << QByteArray();
     }
     void offerRestoresDiscardsOrKeeps() {
         QFETCH(int, answer);
-        QFETCH(bool, fileOnDisk);
+        QFETCH(QByteArray, disk);
+        QFETCH(int, ending);
+        QFETCH(QByteArray, restored);
+        QFETCH(QByteArray, saved);
         TSandbox box;
         TScriptedDialogs dialogs;
         const QString file = box.Path(QStringLiteral("doc.txt"));
-        if (fileOnDisk) box.Write(QStringLiteral("doc.txt"), "old\r\n");
-        const QByteArray restored("restored caf\xc3\xa9\r");
-        QVERIFY(LeaveCopy(box, {QFile::encodeName(file), "cp1252", lekCR, restored}));
+        if (!disk.isEmpty()) box.Write(QStringLiteral("doc.txt"), disk);
+        QVERIFY(LeaveCopy(box, {QFile::encodeName(file), "cp1252", TLineEndingKind(ending), restored}));
 
         TfrmMain w;
         w.EnableRecovery(Folder(box));
+        const QByteArray before = w.Editor()->TextView().toByteArray();
         dialogs.Answers.enqueue(static_cast<QMessageBox::StandardButton>(answer));
         w.OfferRecoveryCopies();
         QCOMPARE(dialogs.Shown.size(), 1);
@@ -173,6 +188,7 @@ private slots:
         const auto left = ListRecoveryCopies(Folder(box));
         if (answer != QMessageBox::Yes) {
             QCOMPARE(w.FileName(), QString());
+            QCOMPARE(w.Editor()->TextView().toByteArray(), before);
             QVERIFY(!w.Editor()->IsModified());
             QCOMPARE(left.size(), answer == QMessageBox::Cancel ? 1u : 0u);
             return;
@@ -183,18 +199,18 @@ private slots:
         QVERIFY(w.Editor()->IsModified());
         QCOMPARE(w.windowTitle(), QStringLiteral("*doc.txt - Mirvel [Text]"));
         QCOMPARE(w.Encoding(), QByteArray("cp1252"));
-        QCOMPARE(w.LineEnding(), lekCR);
+        QCOMPARE(int(w.LineEnding()), ending);
         QCOMPARE(w.Editor()->TextView().toByteArray(), restored);
         QCOMPARE(left.size(), 0u);
         QCOMPARE(CopyOf(w).Text, restored);
 
         // Undo leads back to the file as it is on disk, which is the saved state.
         w.Editor()->undo();
-        QCOMPARE(w.Editor()->TextView().toByteArray(), fileOnDisk ? QByteArray("old\r\n") : QByteArray());
+        QCOMPARE(w.Editor()->TextView().toByteArray(), TextForEditor(disk, TLineEndingKind(ending)));
         QVERIFY(!w.Editor()->IsModified());
         w.Editor()->redo();
         Trigger(w, "miSave");
-        QCOMPARE(box.Read(file), QByteArray("restored caf\xe9\r"));
+        QCOMPARE(box.Read(file), saved);
         QVERIFY(!HasCopy(w));
     }
 

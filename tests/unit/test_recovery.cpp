@@ -62,7 +62,7 @@ TEST_F(Recovery, CopyOfAProcessThatIsGoneComesBackByteForByte) {
          {Bytes("/tmp/caf\xe9\n/50% x.txt", 21), "cp1252", lekLF,
           Bytes("a\0\xff\nlength 3\n\nfile /etc/passwd\n", 32)}},
         {"emptied utf16 file", {"/home/u/empty.txt", "utf16le", lekCR, ""}},
-        {"empty encoding id", {"/x", "", lekCRLF, "x"}},
+        {"empty encoding id, LF CR file", {"/x", "", lekLFCR, "x\ny"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
