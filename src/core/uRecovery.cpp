@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 namespace {
-const QByteArray Magic = "Mirvel recovery copy 1\n";
+// Plain constants: the write at exit must not depend on the order in which
+// exit() tears down static objects.
+constexpr QByteArrayView Magic("Mirvel recovery copy 1\n");
 const char* const CopySuffix = ".recovery";
 const char* const LockSuffix = ".lock";
 const char* const TempSuffix = ".tmp";
@@ -134,7 +136,7 @@ QByteArray RecoveryFolder() {
 QByteArray RecoveryHeader(const TRecoverySnapshot& snapshot) {
     const int ending =
         snapshot.LineEnding >= 0 && snapshot.LineEnding < LineEndingKindCount ? snapshot.LineEnding : 0;
-    QByteArray header = Magic;
+    QByteArray header = Magic.toByteArray();
     header += "pid " + QByteArray::number(qint64(::getpid())) + '\n';
     // File names are bytes and may hold line breaks; percent-encoding keeps
     // every byte and keeps the header one line per field.
