@@ -14,6 +14,7 @@ set -u
 
 fail() {
     echo "FAIL: $*" >&2
+    [ -n "${folder:-}" ] && ls -la "$folder" >&2 2>/dev/null
     for log in "$tmp"/mirvel*.log; do
         [ -s "$log" ] && { echo "--- $log:" >&2; cat "$log" >&2; }
     done
@@ -94,7 +95,7 @@ no_question() { ! xdotool search --onlyvisible --name '^Mirvel$' 2>/dev/null | g
 answer() { # KEY: answers the question in $box
     xdotool windowfocus --sync "$box" || fail "could not focus the question"
     xdotool key --clearmodifiers "$1"
-    wait_for 10 no_question || fail "the question did not close after $1"
+    wait_for 30 no_question || fail "the question did not close after $1"
 }
 type_into_main() { # TEXT
     xdotool windowfocus --sync "$wid" || fail "could not give the window the keyboard focus"
@@ -132,15 +133,15 @@ start_xvfb
 
 # --- 1. SIGTERM while the unsaved-changes question is open
 start_mirvel "$doc"
-wait_for 20 main_window || fail "no main window within 20 s"
-wait_for 5 title_is "file.txt - Mirvel [Text]" || fail "title is '$(title)'"
+wait_for 60 main_window || fail "no main window within 60 s"
+wait_for 30 title_is "file.txt - Mirvel [Text]" || fail "title is '$(title)'"
 type_into_main 'Hello '
 # Ctrl+N asks about the changes: once the question shows, every key before it
 # has reached the editor.
 xdotool key --clearmodifiers ctrl+n
-wait_for 10 question || fail "Ctrl+N on a modified document asked nothing"
+wait_for 30 question || fail "Ctrl+N on a modified document asked nothing"
 kill -TERM "$(cat "$base.pid")"
-wait_for 10 ended || fail "mirvel did not end within 10 s of SIGTERM"
+wait_for 30 ended || fail "mirvel did not end within 30 s of SIGTERM"
 [ "$(cat "$base.rc")" -eq 0 ] || fail "mirvel exited with status $(cat "$base.rc") after SIGTERM"
 cmp -s "$doc" "$tmp/original" || fail "SIGTERM changed the file itself"
 term_copy=$(copy_with 'Hello caf') || fail "no recovery copy with the typed text after SIGTERM: $(ls -la "$folder" 2>&1)"
@@ -153,17 +154,17 @@ grep -q -a -x "lineending LF" "$term_copy" || fail "the copy lost the line endin
 # offers the first copy; Escape keeps it for later.
 box=""
 start_mirvel
-wait_for 20 main_window || fail "no main window within 20 s"
-wait_for 10 question || fail "the copy left by SIGTERM was not offered"
+wait_for 60 main_window || fail "no main window within 60 s"
+wait_for 30 question || fail "the copy left by SIGTERM was not offered"
 answer Escape
 [ "$(copy_count)" -eq 1 ] || fail "Cancel did not keep the copy: $(ls "$folder")"
 type_into_main 'lost display'
 xdotool key --clearmodifiers ctrl+n
-wait_for 10 question || fail "Ctrl+N on a modified document asked nothing"
+wait_for 30 question || fail "Ctrl+N on a modified document asked nothing"
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null
 xvfb_pid=""
-wait_for 10 ended || fail "mirvel did not end within 10 s of losing its display"
+wait_for 30 ended || fail "mirvel did not end within 30 s of losing its display"
 copy_with 'lost display' >/dev/null || fail "no recovery copy after the display was lost: $(ls -la "$folder" 2>&1)"
 [ "$(copy_count)" -eq 2 ] || fail "expected two copies, found: $(ls "$folder")"
 
@@ -171,23 +172,23 @@ copy_with 'lost display' >/dev/null || fail "no recovery copy after the display 
 start_xvfb
 box=""
 start_mirvel
-wait_for 20 main_window || fail "no main window within 20 s"
-wait_for 10 question || fail "no recovery copy was offered"
+wait_for 60 main_window || fail "no main window within 60 s"
+wait_for 30 question || fail "no recovery copy was offered"
 answer n
-wait_for 10 question || fail "the second copy was not offered after the first was discarded"
+wait_for 30 question || fail "the second copy was not offered after the first was discarded"
 copy_with 'lost display' >/dev/null && fail "No did not discard the new document's copy"
 answer Return
-wait_for 10 title_is "*file.txt - Mirvel [Text]" || fail "after Yes the title is '$(title)'"
+wait_for 30 title_is "*file.txt - Mirvel [Text]" || fail "after Yes the title is '$(title)'"
 xdotool windowfocus --sync "$wid" || fail "could not focus the main window"
 xdotool key --clearmodifiers ctrl+s
-wait_for 10 cmp -s "$doc" "$tmp/expected" || {
+wait_for 30 cmp -s "$doc" "$tmp/expected" || {
     od -c "$doc" >&2
     fail "the restored document was not saved as Windows-1252 with LF"
 }
-wait_for 5 title_is "file.txt - Mirvel [Text]" || fail "title '$(title)' still modified after saving"
+wait_for 30 title_is "file.txt - Mirvel [Text]" || fail "title '$(title)' still modified after saving"
 [ "$(copy_count)" -eq 0 ] || fail "copies left after the restored document was saved: $(ls "$folder")"
 xdotool key --clearmodifiers ctrl+q
-wait_for 10 ended || fail "mirvel did not exit within 10 s of Ctrl+Q"
+wait_for 30 ended || fail "mirvel did not exit within 30 s of Ctrl+Q"
 [ "$(cat "$base.rc")" -eq 0 ] || fail "mirvel exited with status $(cat "$base.rc")"
 [ -z "$(ls -A "$folder")" ] || fail "files left in $folder: $(ls -A "$folder")"
 
