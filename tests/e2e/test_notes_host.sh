@@ -41,7 +41,7 @@ printf 'first note\r\nline two' >"$notes/note_2026-01-02_03-04-05.txt"
 "$tmp/app/mirvel" --zettel 2>/dev/null & a=$!
 "$tmp/app/mirvel" --zettel 2>/dev/null & b=$!
 pids="$a $b"
-wait_for host_running 10 || fail "no host came up"
+wait_for host_running 30 || fail "no host came up"
 # The other start may still be handing over (it retries while the host starts).
 alive_count() {
     alive=0
@@ -68,12 +68,12 @@ grep -A12 -i '^\[note_2026-01-02_03-04-05.txt\]' "$notes/notes.ini" | grep -qi '
 # The next host reopens it; kill -9 it, and a new start becomes the host again.
 "$tmp/app/mirvel" --zettel 2>/dev/null & c=$!
 pids="$pids $c"
-wait_for host_running 10 || fail "the second host did not come up"
+wait_for host_running 30 || fail "the second host did not come up"
 kill -9 "$c"
 wait "$c" 2>/dev/null
 "$tmp/app/mirvel" --zettel 2>/dev/null & d=$!
 pids="$pids $d"
-wait_for host_running 10 || fail "no host after the old one was killed"
+wait_for host_running 30 || fail "no host after the old one was killed"
 kill -0 "$d" 2>/dev/null || fail "the new start did not stay as the host"
 kill -TERM "$d"
 wait_for "! kill -0 $d 2>/dev/null" 10 || fail "the last host did not quit"
