@@ -12,6 +12,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,7 +28,11 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::function<void(TfrmNote*)> OnNoteListChanged;
 std::function<bool(const QString&)> OnOpenInEditor;
@@ -72,6 +77,54 @@ QRect VirtualDesktop() {
 
 int PixelSize(const QFont& f) {
     return f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+}
+
+// Plain file calls only: this runs inside exit(), where Qt's own global
+// objects may already be gone. A temporary file beside the note is renamed
+// over it, so a failure leaves the old text whole.
+bool WriteNoteAtExit(const QByteArray& path, const QByteArray& bytes) {
+    QByteArray temp = path;
+    const qsizetype slash = temp.lastIndexOf('/');
+    temp.insert(slash + 1, '.');
+    temp += ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0) ::fchmod(fd, st.st_mode & 0777);
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) {
+            data += n;
+            left -= n;
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.constData(), path.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+// When the display goes away, the windowing system ends the process through
+// exit() at once: no close, no timer, no signal handler runs. The windows are
+// still alive then (exit() runs on the UI thread, inside the event loop), so
+// their documents can be read, only never shown or changed.
+void SavePendingNotesAtExit() {
+    if (!QCoreApplication::instance()) return; // an orderly end: every note was closed and saved
+    for (TfrmNote* w : NoteWindows)
+        w->SaveAtExit();
+}
+
+void ArmSaveAtExit() {
+    static const bool armed = std::atexit(SavePendingNotesAtExit) == 0;
+    (void)armed;
 }
 
 QString ErrorText(const std::exception& e) {
@@ -277,6 +330,20 @@ void TfrmNote::SaveNow() {
         lblTitle->setToolTip(rsNoteSaveFailed.Text() + QStringLiteral(": ") + ErrorText(e));
     }
     UpdateTitle();
+}
+
+void TfrmNote::SaveAtExit() {
+    tmrSave->stop();
+    if (FDeleted || FLoadFailed || !FDirty || FFileName.isEmpty()) return;
+    QByteArray bytes = ConvertLineEndings(memNote->document()->toPlainText().toUtf8(), lekCRLF);
+    if (bytes.endsWith("\r\n")) bytes.chop(2);
+    // A note reached through a symbolic link stays a link: the file it names gets the text.
+    QByteArray path = QFile::encodeName(FFileName);
+    if (char* real = ::realpath(path.constData(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    if (WriteNoteAtExit(path, bytes)) FDirty = false;
 }
 
 void TfrmNote::SaveSettings(bool open) {
@@ -598,6 +665,7 @@ TfrmNote* OpenNoteWindow(const QString& fileName, const QFont& editorFont, const
     const bool quiet = !s.OnTop && !s.Valid;
     const QPointer<QWidget> foreground = QApplication::activeWindow();
 
+    ArmSaveAtExit();
     auto* w = new TfrmNote;
     if (s.OnTop) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     w->miOnTop->setChecked(s.OnTop);

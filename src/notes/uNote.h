@@ -46,6 +46,9 @@ public:
     // Writes pending settings and text; a failed text write marks the title.
     void SaveNow();
     void SaveSettings(bool open);
+    // Writes unsaved text with plain file calls and touches no window, for
+    // the moment the process ends through exit().
+    void SaveAtExit();
     void SetOnTop(bool value);
     // +1: one pixel larger, -1: one pixel smaller, within 6..72 pixels.
     void ChangeFontSize(int step);
