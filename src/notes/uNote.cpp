@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,6 +49,12 @@ constexpr int CascadeStep = 26;
 constexpr int CascadeCount = 8;
 constexpr int CascadeMargin = 40;
 constexpr int GripSize = 16;
+// Wrapping at word boundaries searches the rest of a line for the next break
+// at every wrapped row, so a long line without spaces (a pasted hash, minified
+// data) costs time that grows with the square of its length: minutes on the
+// UI thread for a 1 MB line. A note holding a line this long wraps anywhere,
+// which is linear.
+constexpr int LongLineChars = 10000;
 
 QColor ToQColor(TColor c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -227,6 +234,7 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     SetCaption(miCloseNote, "Close note");
 
     connect(memNote, &QPlainTextEdit::textChanged, this, &TfrmNote::memNoteChange);
+    connect(memNote->document(), &QTextDocument::contentsChange, this, &TfrmNote::CheckLongLines);
     connect(tmrSave, &QTimer::timeout, this, &TfrmNote::SaveNow);
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
     connect(miCloseNote, &QAction::triggered, this, &QWidget::close);
@@ -267,6 +275,7 @@ void TfrmNote::LoadNote(const QString& fileName) {
         lblTitle->setToolTip(reason);
     }
     memNote->setReadOnly(FLoadFailed);
+    memNote->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memNote->setPlainText(text);
     memNote->document()->setModified(false);
     FDirty = false;
@@ -415,6 +424,20 @@ void TfrmNote::Retranslate() {
     for (QAction* a : miColor->actions())
         a->setText(NoteColorName(a->data().toInt()));
     UpdateTitle();
+}
+
+void TfrmNote::CheckLongLines(int position, int, int added) {
+    if (memNote->wordWrapMode() == QTextOption::WrapAnywhere) return;
+    // Only the lines the change touched can have grown.
+    const QTextDocument* doc = memNote->document();
+    const QTextBlock last = doc->findBlock(position + added);
+    for (QTextBlock b = doc->findBlock(position); b.isValid(); b = b.next()) {
+        if (b.length() > LongLineChars) {
+            memNote->setWordWrapMode(QTextOption::WrapAnywhere);
+            return;
+        }
+        if (b == last) break;
+    }
 }
 
 void TfrmNote::memNoteChange() {

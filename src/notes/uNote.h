@@ -99,6 +99,7 @@ protected:
 private:
     friend TfrmNote* OpenNoteWindow(const QString&, const QFont&, const TThemeColors&, bool);
     void memNoteChange();
+    void CheckLongLines(int position, int removed, int added);
     bool FormKeyDown(QKeyEvent* e);
     void RestartSaveTimer();
     void SettingsChanged();

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <limits>
 #include <unistd.h>
 
 class TestNoteWindow : public QObject {
@@ -303,6 +305,38 @@ private slots:
         QVERIFY(!w->SaveFailed());
         QCOMPARE(w->lblTitle->text(), QStringLiteral("Plan B"));
         QCOMPARE(LoadNoteText(path), QStringLiteral("Plan B"));
+    }
+
+    // A line without spaces is laid out in time proportional to its length,
+    // whether the note opens with it or it is pasted in: four times the line
+    // may take about four times as long, never the sixteen of a square.
+    void longLineLayoutGrowsLinearly() {
+        auto openTime = [this](int chars, bool paste) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int run = 0; run < 2; ++run) {
+                QString line(chars, u'x');
+                for (int i = 0; i < chars; ++i)
+                    line[i] = QChar(u'a' + i % 26);
+                const QString path = NewNote(paste ? QStringLiteral("Pasted") : line);
+                QElapsedTimer clock;
+                clock.start();
+                TfrmNote* w = Open(path);
+                if (paste) w->memNote->insertPlainText(u'\n' + line);
+                w->memNote->viewport()->repaint();
+                QCoreApplication::processEvents();
+                best = std::min(best, clock.nsecsElapsed());
+                CloseAllNotes(false);
+                FlushDeletes();
+            }
+            return double(best);
+        };
+        for (const bool paste : {false, true}) {
+            const double ratio = openTime(80000, paste) / openTime(20000, paste);
+            QVERIFY2(ratio < 9, qPrintable(QStringLiteral("paste %1: ratio %2").arg(paste).arg(ratio)));
+        }
+        // Ordinary text keeps wrapping at word boundaries.
+        TfrmNote* w = Open(NewNote(QStringLiteral("short words wrap as words")));
+        QCOMPARE(w->memNote->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
 
     // A note that cannot be read opens read-only and says so, instead of
