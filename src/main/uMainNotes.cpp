@@ -78,7 +78,8 @@ void TfrmMain::SetupNotes() {
     QTimer::singleShot(0, this, [this] {
         ReopenNotes();
         const QString note = ParamValue(QStringLiteral("--notiz"));
-        if (!note.isEmpty() && QFileInfo(note).isFile()) OpenNoteWindow(note, SynEdit1->EditorFont(), FTheme, true);
+        if (!note.isEmpty() && QFileInfo(note).isFile())
+            OpenNoteWindow(note, SynEdit1->EditorFont(), FTheme, true);
         QueueExitCheck();
     });
 }
@@ -100,7 +101,8 @@ bool TfrmMain::TrayAvailable() const {
 
 void TfrmMain::UpdateNotesMenu() {
     FNotes = ListNotes();
-    const QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat) + u' ' + QLocale().timeFormat(QLocale::ShortFormat);
+    const QString dateFormat =
+        QLocale().dateFormat(QLocale::ShortFormat) + u' ' + QLocale().timeFormat(QLocale::ShortFormat);
     for (int i = 0; i < MaxNoteItems; ++i) {
         const bool shown = i < FNotes.size();
         for (QAction* item : {FNoteItems[i], FTrayNoteItems[i]}) {
@@ -127,7 +129,9 @@ void TfrmMain::NoteMenuItemClick(int index) {
         UpdateNotesMenu();
 }
 
-int TfrmMain::ChooseNoteColor() const { return NewNoteColor(FNoteColorMode, ReadLastColor()); }
+int TfrmMain::ChooseNoteColor() const {
+    return NewNoteColor(FNoteColorMode, ReadLastColor());
+}
 
 void TfrmMain::miNewNoteClick() {
     try {
@@ -179,7 +183,8 @@ void TfrmMain::NoteRequestReceived(const QString& path) {
 void TfrmMain::ReopenNotes() {
     if (FNotesReopened || !FIsNoteHost) return;
     FNotesReopened = true;
-    for (const QString& path : ListOpenNotes()) OpenNoteWindow(path, SynEdit1->EditorFont(), FTheme, false);
+    for (const QString& path : ListOpenNotes())
+        OpenNoteWindow(path, SynEdit1->EditorFont(), FTheme, false);
 }
 
 void TfrmMain::NoteListChanged() {
@@ -218,7 +223,12 @@ void TfrmMain::QuitAll() {
     // the next start.
     WriteRecoveryCopy();
     // Open notes are saved and stay marked open, so they come back next time.
-    CloseAllNotes(true);
+    // A note whose text the disk refused asks first; keeping it open calls
+    // the quit off, since quitting would throw its text away.
+    if (!CloseAllNotes(true)) {
+        FQuitting = false;
+        return;
+    }
     SaveSettings();
     if (TrayIcon1) TrayIcon1->hide();
     StopHost();

@@ -336,7 +336,8 @@ void TfrmNote::SaveNow() {
     } catch (const std::exception& e) {
         // The text stays marked unsaved; the next trigger tries again.
         FSaveFailed = true;
-        lblTitle->setToolTip(rsNoteSaveFailed.Text() + QStringLiteral(": ") + ErrorText(e));
+        FSaveError = ErrorText(e);
+        lblTitle->setToolTip(rsNoteSaveFailed.Text() + QStringLiteral(": ") + FSaveError);
     }
     UpdateTitle();
 }
@@ -463,11 +464,35 @@ void TfrmNote::closeEvent(QCloseEvent* e) {
     tmrSave->stop();
     if (!FDeleted) {
         SaveNow();
+        if (!ConfirmUnsavedClose()) {
+            e->ignore();
+            return;
+        }
         SaveSettings(FKeepOpen);
     }
     NoteWindows.removeOne(this);
     e->accept();
     if (OnNoteListChanged) OnNoteListChanged(this);
+}
+
+bool TfrmNote::ConfirmUnsavedClose() {
+    // Text that is still dirty after a save is text the disk refused.
+    while (FDirty && !FLoadFailed) {
+        const QString question =
+            FormatText(rsNoteCloseUnsaved, {NoteTitle(memNote->toPlainText()), FSaveError});
+        switch (ShowMessage(this, mkWarning, question,
+                            QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel)) {
+        case QMessageBox::Retry:
+            SaveNow();
+            break;
+        case QMessageBox::Discard:
+            FDirty = false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 void TfrmNote::resizeEvent(QResizeEvent* e) {
@@ -728,12 +753,17 @@ void SaveAllNotes() {
         w->SaveNow();
 }
 
-void CloseAllNotes(bool keepOpen) {
+bool CloseAllNotes(bool keepOpen) {
     // Closing removes the window from the registry.
+    bool all = true;
     for (TfrmNote* w : QList<TfrmNote*>(NoteWindows)) {
         w->SetKeepOpen(keepOpen);
-        w->close();
+        if (!w->close()) {
+            w->SetKeepOpen(false);
+            all = false;
+        }
     }
+    return all;
 }
 
 void ApplyToAllNotes(const QFont& editorFont, const TThemeColors& scheme) {

@@ -27,6 +27,10 @@ RESSTR(rsNoteSaveFailed, "unote.rsnotesavefailed", "The note could not be saved"
 RESSTR(rsNoteLoadFailed, "unote.rsnoteloadfailed", "The note could not be read");
 RESSTR(rsNoteDeleteConfirm, "unote.rsnotedeleteconfirm", "Move the note “%s” to the recycle folder?");
 RESSTR(rsNoteDeleteFailed, "unote.rsnotedeletefailed", "The note could not be moved to the recycle folder.");
+RESSTR(rsNoteCloseUnsaved, "unote.rsnotecloseunsaved",
+       "The note “%s” could not be saved:\n%s\n\nRetry to save it again, Discard to throw the unsaved text "
+       "away, or "
+       "Cancel to keep the note open.");
 
 class TfrmNote : public QWidget {
     Q_OBJECT
@@ -112,8 +116,12 @@ private:
     void miInEditorClick();
     void miDeleteClick();
     void SetFontPixels(int pixels);
+    // After a failed save: asks until the text is saved, discarded or the
+    // window is kept open (false).
+    bool ConfirmUnsavedClose();
 
     QString FFileName;
+    QString FSaveError;
     TThemeColors FScheme{};
     int FColorIndex = 0;
     TColor FBackColor = 0, FHeadColor = 0, FTextColor = 0, FGripColor = 0;
@@ -150,7 +158,9 @@ TfrmNote* OpenNoteWindow(const QString& fileName, const QFont& editorFont, const
 QPoint NextNotePosition(int width, int height);
 void SaveAllNotes();
 // keepOpen: the notes reopen at the next start (the program is quitting).
-void CloseAllNotes(bool keepOpen);
+// False when a note whose text could not be saved stayed open (the user
+// chose to keep it); the others are closed.
+bool CloseAllNotes(bool keepOpen);
 void ApplyToAllNotes(const QFont& editorFont, const TThemeColors& scheme);
 void RetranslateAllNotes();
 

@@ -51,6 +51,11 @@ private slots:
         FEditorFont.setPixelSize(15);
     }
     void cleanup() {
+        // A test that failed halfway may leave a note whose save fails: its
+        // question is answered here rather than by a real message box.
+        TScriptedDialogs dialogs;
+        for (int i = 0; i < 8; ++i)
+            dialogs.Answers.enqueue(QMessageBox::Discard);
         CloseAllNotes(false);
         FlushDeletes();
         OnNoteListChanged = nullptr;
@@ -358,30 +363,69 @@ private slots:
         QVERIFY(QFileInfo(path).isDir());
     }
 
+    // Closing a note whose text the disk refuses asks until the text is
+    // saved, thrown away on purpose or kept open; quitting asks the same.
     void unwritableFolderNeverLosesTheText() {
+        TScriptedDialogs dialogs;
         const QString path = NewNote(QStringLiteral("Draft"));
+        const QString other = NewNote(QStringLiteral("Other"));
         QPointer<TfrmNote> w = Open(path);
+        QPointer<TfrmNote> v = Open(other);
         // Root writes into read-only folders: there, folders in place of the
-        // note and notes.ini make every write fail instead.
+        // notes and notes.ini make every write fail instead.
         const bool root = geteuid() == 0;
         if (root) {
             QVERIFY(QFile::remove(path) && QDir().mkdir(path));
+            QVERIFY(QFile::remove(other) && QDir().mkdir(other));
             QVERIFY(QFile::remove(NotesIniPath()) && QDir().mkdir(NotesIniPath()));
         } else {
             QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::ExeOwner);
         }
         Type(w, QStringLiteral(" 2"));
+        Type(v, QStringLiteral(" typed"));
         w->ChangeFontSize(1); // settings pending too
         w->SaveNow();
         QVERIFY(w->SaveFailed());
         QVERIFY(w->IsDirty());
         QCOMPARE(w->memNote->toPlainText(), QStringLiteral("Draft 2"));
-        w->close(); // tries once more and fails quietly
-        QCOMPARE(NoteWindowCount(), 0);
-        if (!root) {
+
+        // Retry fails again and asks again; Cancel keeps the window.
+        dialogs.Answers.enqueue(QMessageBox::Retry);
+        dialogs.Answers.enqueue(QMessageBox::Cancel);
+        QVERIFY(!w->close());
+        QCOMPARE(dialogs.Shown.size(), 2);
+        QCOMPARE(dialogs.Shown[0].Kind, mkWarning);
+        QVERIFY2(dialogs.Shown[0].Text.startsWith(QStringLiteral("The note “Draft 2” could not be saved:\n")),
+                 qPrintable(dialogs.Shown[0].Text));
+        QCOMPARE(dialogs.Shown[0].Buttons, QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel);
+        QVERIFY(w->isVisible());
+        QCOMPARE(NoteWindowCount(), 2);
+
+        // Quitting: the same question for each; one kept open calls the quit off.
+        dialogs.Shown.clear();
+        dialogs.Answers.enqueue(QMessageBox::Cancel);
+        dialogs.Answers.enqueue(QMessageBox::Discard);
+        QVERIFY(!CloseAllNotes(true));
+        QCOMPARE(dialogs.Shown.size(), 2);
+        QVERIFY(!w.isNull() && w->isVisible());
+        QCOMPARE(NoteWindowCount(), 1); // the other one's text was discarded on purpose
+        QVERIFY(v.isNull() || !v->isVisible());
+
+        // Once the folder can be written, Retry saves and closes.
+        if (root) {
+            QVERIFY(QDir().rmdir(path) && QDir().rmdir(other) && QDir().rmdir(NotesIniPath()));
+        } else {
             QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QCOMPARE(LoadNoteText(path), QStringLiteral("Draft"));
         }
+        dialogs.Answers.enqueue(QMessageBox::Retry);
+        // The text was typed after the last failed save: closing tries first, so
+        // this succeeds without a question.
+        dialogs.Shown.clear();
+        QVERIFY(w->close());
+        QVERIFY(dialogs.Shown.isEmpty());
+        QCOMPARE(NoteWindowCount(), 0);
+        QCOMPARE(LoadNoteText(path), QStringLiteral("Draft 2"));
+        if (!root) QCOMPARE(LoadNoteText(other), QStringLiteral("Other"));
     }
 
     void registryFindsOpensOnceAndClosesAll() {
