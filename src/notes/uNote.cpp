@@ -12,7 +12,9 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,15 +68,37 @@ void SetRole(QWidget* w, QPalette::ColorRole role, TColor c) {
     w->setPalette(p);
 }
 
-bool SameFileName(const QString& a, const QString& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-        if (x != y) return false;
+// Where a name leads: the file's device and inode when it exists, else the
+// path with every symbolic link and "." or ".." of its folder resolved.
+struct TNoteIdentity {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    QString Path;
+};
+
+TNoteIdentity IdentityOf(const QString& fileName) {
+    TNoteIdentity id;
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0) {
+        id.Exists = true;
+        id.Device = st.st_dev;
+        id.Inode = st.st_ino;
+        return id;
     }
-    return true;
+    const QFileInfo info(fileName);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    id.Path = folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + u'/' + info.fileName();
+    return id;
+}
+
+// Two spellings of one file ("dir/./note.txt", "dir//note.txt", a link to
+// the folder, another letter case on a file system that ignores it) are the
+// same note; on a case-sensitive file system "Note.txt" is another file.
+bool SameNote(const TNoteIdentity& a, const TNoteIdentity& b) {
+    if (a.Exists != b.Exists) return false;
+    if (a.Exists) return a.Device == b.Device && a.Inode == b.Inode;
+    return a.Path == b.Path;
 }
 
 QRect VirtualDesktop() {
@@ -682,8 +706,10 @@ TfrmNote* NoteWindowAt(int index) {
 }
 
 TfrmNote* FindNoteWindow(const QString& fileName) {
+    if (NoteWindows.isEmpty()) return nullptr;
+    const TNoteIdentity wanted = IdentityOf(fileName);
     for (TfrmNote* w : NoteWindows)
-        if (SameFileName(w->FileName(), fileName)) return w;
+        if (w->FileName() == fileName || SameNote(IdentityOf(w->FileName()), wanted)) return w;
     return nullptr;
 }
 

@@ -146,7 +146,8 @@ private:
 // The registry: the open note windows in opening order.
 int NoteWindowCount();
 TfrmNote* NoteWindowAt(int index);
-// The open window of that note file (ASCII case ignored), or null.
+// The open window of that note file, whatever the spelling of its path
+// (compared by device and inode where the file exists), or null.
 TfrmNote* FindNoteWindow(const QString& fileName);
 // Shows the note, creating its window when it is not open yet. A note that is
 // not on top and was never placed opens behind the other windows without

@@ -439,7 +439,6 @@ private slots:
         QCOMPARE(wa->geometry(), QRect(first, QSize(260, 200)));
         QCOMPARE(NextNotePosition(260, 200), first + QPoint(-26, 26)); // the next one cascades
         QVERIFY(!wa->IsOnTop());
-        QCOMPARE(Open(a.toUpper().replace(NotesDir().toUpper(), NotesDir())), wa); // case differs in the name
         QCOMPARE(NoteWindowCount(), 1);
         TfrmNote* wb = Open(b);
         QCOMPARE(NoteWindowCount(), 2);
@@ -454,6 +453,32 @@ private slots:
         const TNoteSettings s = ReadNoteSettings(a);
         QVERIFY(s.Valid);
         QCOMPARE(s.Width, 260);
+    }
+
+    // Every spelling of an open note's path finds its one window, so two
+    // windows never save over each other; another file stays another note.
+    void otherSpellingsOfAPathFindTheOpenWindow() {
+        const QString path = NewNote(QStringLiteral("One file"));
+        const QString dir = QFileInfo(path).absolutePath();
+        const QString name = QFileInfo(path).fileName();
+        TfrmNote* w = Open(path);
+        QTemporaryDir links;
+        QVERIFY(QFile::link(dir, links.path() + QStringLiteral("/folder")));
+        QVERIFY(QFile::link(path, links.path() + QStringLiteral("/note.txt")));
+        const QStringList spellings{dir + QStringLiteral("/./") + name, dir + QStringLiteral("//") + name,
+                                    dir + QStringLiteral("/../") + QFileInfo(dir).fileName() + u'/' + name,
+                                    links.path() + QStringLiteral("/folder/") + name,
+                                    links.path() + QStringLiteral("/note.txt")};
+        for (const QString& spelling : spellings) {
+            QCOMPARE(FindNoteWindow(spelling), w);
+            QCOMPARE(Open(spelling), w);
+        }
+        QCOMPARE(NoteWindowCount(), 1);
+        // A missing note is found by its folder's real path too.
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(FindNoteWindow(links.path() + QStringLiteral("/folder/./") + name), w);
+        // Here letter case makes another file.
+        QVERIFY(!FindNoteWindow(dir + u'/' + name.toUpper()));
     }
 
     void openInMainWindowHandsOverTheSavedText() {
