@@ -490,6 +490,7 @@ void TfrmNote::closeEvent(QCloseEvent* e) {
         SaveNow();
         if (!ConfirmUnsavedClose()) {
             e->ignore();
+            RestoreFocus();
             return;
         }
         SaveSettings(FKeepOpen);
@@ -659,9 +660,29 @@ void TfrmNote::btnMenuClick() {
     pmNote->popup(btnMenu->mapToGlobal(btnMenu->rect().bottomLeft()));
 }
 
+void TfrmNote::RestoreFocus() {
+    if (!isVisible()) return;
+    raise();
+    activateWindow();
+    // A window recreated while it had the focus (always on top) can hold the
+    // system's focus while the application still names no active window; the
+    // request above then changes nothing, and keys would go nowhere.
+    if (windowHandle() && windowHandle()->isActive() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
+    memNote->setFocus();
+    // A recreated window or a closed message box lets the system activate
+    // another window a moment later; the note takes the keys back then.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        if (QApplication::activeWindow() != this) activateWindow();
+        memNote->setFocus();
+    });
+}
+
 void TfrmNote::miOnTopClick() {
     SetOnTop(!IsOnTop());
     SaveSettings(true);
+    RestoreFocus();
 }
 
 void TfrmNote::miColorClick(int index) {
@@ -673,18 +694,22 @@ void TfrmNote::miColorClick(int index) {
     }
     ApplyColors(nullptr, FScheme);
     SettingsChanged();
+    RestoreFocus();
 }
 
 void TfrmNote::miInEditorClick() {
     if (!OnOpenInEditor) return;
     SaveNow();
-    if (OnOpenInEditor(FFileName)) close();
+    if (OnOpenInEditor(FFileName) && close()) return;
+    RestoreFocus();
 }
 
 void TfrmNote::miDeleteClick() {
     const QString question = FormatText(rsNoteDeleteConfirm, {lblTitle->text()});
-    if (ShowMessage(this, mkQuestion, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (ShowMessage(this, mkQuestion, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        RestoreFocus();
         return;
+    }
     tmrSave->stop();
     FDirty = false; // the unsaved typing goes with the note
     if (MoveNoteToTrash(FFileName)) {
@@ -692,6 +717,7 @@ void TfrmNote::miDeleteClick() {
         close();
     } else {
         ShowMessage(this, mkError, rsNoteDeleteFailed);
+        RestoreFocus();
     }
 }
 

@@ -119,6 +119,8 @@ private:
     // After a failed save: asks until the text is saved, discarded or the
     // window is kept open (false).
     bool ConfirmUnsavedClose();
+    // Gives the note back the keys after one of its own commands.
+    void RestoreFocus();
 
     QString FFileName;
     QString FSaveError;

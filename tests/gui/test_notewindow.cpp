@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 #include <limits>
 #include <unistd.h>
 
@@ -240,6 +241,35 @@ private slots:
             QCOMPARE(w->memNote->textCursor().position(), 6);
             QCOMPARE(ReadNoteSettings(path).OnTop, expected); // written at once
         }
+    }
+
+    // The keys typed after a command of the note's menu go on into the note,
+    // not into whichever window the system activated meanwhile.
+    void noteKeepsTheFocusAfterItsCommands() {
+        TScriptedDialogs dialogs;
+        QWidget other; // the main window, in front before the note
+        other.setWindowTitle(QStringLiteral("main"));
+        other.resize(300, 200);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        TfrmNote* w = Open(NewNote(QStringLiteral("focus")));
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        const QList<std::function<void()>> commands{
+            [&] { w->miOnTop->trigger(); },
+            [&] { w->miOnTop->trigger(); },
+            [&] {
+                dialogs.Answers.enqueue(QMessageBox::No);
+                w->miDelete->trigger();
+            },
+            [&] { w->miColor->actions().at(2)->trigger(); },
+        };
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            commands[i]();
+            QTRY_COMPARE(QApplication::activeWindow(), w);
+            QCOMPARE(QApplication::focusWidget(), w->memNote);
+            QTest::keyClicks(QApplication::focusWidget(), QString::number(i));
+        }
+        QCOMPARE(w->memNote->toPlainText(), QStringLiteral("0123focus"));
     }
 
     void deleteAsksAndMovesToTrash() {
