@@ -11,10 +11,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <sys/stat.h>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -107,6 +112,70 @@ QByteArray DecodeNoteBytes(const QByteArray& bytes) {
     return IsIdentityEncoding(encoding) ? bytes : DecodeText(bytes, encoding);
 }
 
+// A note file of the folder: its name as shown and its path as the system
+// spells it (a name that is not UTF-8 does not survive the way back).
+struct TNoteEntry {
+    QString Name;
+    QByteArray Path;
+    qint64 ModifiedMs = 0;
+};
+
+// The folder's note names whose entries are regular files (links followed).
+// Devices, pipes and sockets under a note's name are skipped without being
+// opened: reading a FIFO would block and /dev/zero never ends.
+std::vector<TNoteEntry> NoteEntries() {
+    std::vector<TNoteEntry> entries;
+    const QByteArray folder = QFile::encodeName(NotesDir());
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return entries;
+    while (const dirent* d = ::readdir(dir)) {
+        const QByteArray raw(d->d_name);
+        const QString name = QFile::decodeName(raw);
+        if (!IsNoteFileName(name)) continue;
+        const QByteArray path = folder + raw;
+        struct stat st {};
+        if (::stat(path.constData(), &st) != 0) {
+            // No permission to look behind it: still a note, listed by name.
+            if (errno == EACCES) entries.push_back({name, path, 0});
+            continue;
+        }
+        if (S_ISREG(st.st_mode))
+            entries.push_back({name, path, qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+// The whole file, or nothing when it cannot be read; gone tells a file that
+// vanished since the folder was read. O_NONBLOCK and the second check keep a
+// file swapped for a FIFO in between from blocking.
+std::optional<QByteArray> ReadNoteEntry(const QByteArray& path, bool& gone) {
+    gone = false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        struct stat st {};
+        gone = errno == ENOENT && ::lstat(path.constData(), &st) != 0;
+        return std::nullopt;
+    }
+    struct stat st {};
+    QByteArray bytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) bytes.reserve(qsizetype(st.st_size));
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, qsizetype(n));
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return bytes;
+}
+
 } // namespace
 
 QString NotesDir() {
@@ -174,7 +243,8 @@ QString CreateNote(const QString& text, const QDateTime& created, bool onTop, in
     // creating a note in the same second get different names, where checking
     // for the name first would let both write the same file.
     for (int counter = 1;; ++counter) {
-        path = NotesDir() + (counter == 1 ? base : stem + u'_' + QString::number(counter) + QStringLiteral(".txt"));
+        path = NotesDir() +
+               (counter == 1 ? base : stem + u'_' + QString::number(counter) + QStringLiteral(".txt"));
         if (PathTaken(path)) continue;
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
@@ -222,32 +292,26 @@ void SaveNoteText(const QString& fileName, const QString& text) {
 TNoteInfoArray ListNotes() {
     // Names are sorted so that notes of equal times list in a fixed order
     // rather than in whatever order the file system returns them.
-    QStringList names;
-    for (QDirIterator it(NotesFolder, QDir::Files | QDir::Hidden); it.hasNext();) {
-        it.next();
-        const QString name = it.fileName();
-        if (IsNoteFileName(name)) names.append(name);
-    }
-    std::sort(names.begin(), names.end());
-
+    std::vector<TNoteEntry> entries = NoteEntries();
+    std::sort(entries.begin(), entries.end(),
+              [](const TNoteEntry& a, const TNoteEntry& b) { return a.Name < b.Name; });
     const QString dir = NotesDir();
     TNoteInfoArray notes;
-    notes.reserve(names.size());
+    notes.reserve(qsizetype(entries.size()));
     std::vector<qint64> keys;
-    keys.reserve(names.size());
-    for (const QString& name : std::as_const(names)) {
+    keys.reserve(entries.size());
+    for (const TNoteEntry& entry : entries) {
+        const QString& name = entry.Name;
         TNoteInfo note;
         note.FileName = dir + name;
-        try {
-            note.Title = NoteTitle(QByteArrayView(DecodeNoteBytes(ReadFileBytes(note.FileName))));
-        } catch (const EFileError&) {
-            // Trashed by another process since the folder was read: gone.
-            if (!PathTaken(note.FileName)) continue;
-            // Unreadable: listed under its file name, so that one bad file
-            // hides no other note and its window can still say what is wrong.
-            note.Title = name;
-        }
-        if (!ParseNoteFileName(name, note.Created)) note.Created = QFileInfo(note.FileName).lastModified();
+        bool gone = false;
+        const std::optional<QByteArray> bytes = ReadNoteEntry(entry.Path, gone);
+        if (gone) continue; // trashed by another process since the folder was read
+        // Unreadable: listed under its file name, so that one bad file hides
+        // no other note and its window can still say what is wrong.
+        note.Title = bytes ? NoteTitle(QByteArrayView(DecodeNoteBytes(*bytes))) : name;
+        if (!ParseNoteFileName(name, note.Created))
+            note.Created = QDateTime::fromMSecsSinceEpoch(entry.ModifiedMs);
         // Local times are compared as instants; converting each once keeps
         // the sort from converting on every comparison.
         keys.push_back(note.Created.isValid() ? note.Created.toMSecsSinceEpoch() : 0);
@@ -266,11 +330,7 @@ TNoteInfoArray ListNotes() {
 }
 
 bool NotesExist() {
-    for (QDirIterator it(NotesFolder, QDir::Files | QDir::Hidden); it.hasNext();) {
-        it.next();
-        if (IsNoteFileName(it.fileName())) return true;
-    }
-    return false;
+    return !NoteEntries().empty();
 }
 
 bool MoveNoteToTrash(const QString& fileName) {

@@ -11,12 +11,13 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <climits>
+#include <fcntl.h>
 #include <functional>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/mount.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,7 +155,7 @@ TEST(NoteNames, FileNameAndParse) {
         {"Note_2026-01-02_03-04-05_17.txt", Local(2026, 1, 2, 3, 4, 5)},
         {"note_2026x01x02x03x04x05", Local(2026, 1, 2, 3, 4, 5)}, // separators are not checked
         {"note_2026-01-02_03-04-5.txt", {}},                      // a field with a dot in it
-        {"note_2026-01-02_03-04-0", {}},                           // 23 characters
+        {"note_2026-01-02_03-04-0", {}},                          // 23 characters
         {"notes2026-01-02_03-04-05.txt", {}},
         {"note_hello.txt", {}},
         {"note_2026-02-30_03-04-05.txt", {}},
@@ -189,7 +190,10 @@ TEST(NoteNames, Titles) {
         {"Shopping\r\nmilk", "Shopping"},
         {"\r\n   \n\t  first real line \t\r\nsecond", "first real line"},
         {"\rafter a lone CR\rnext", "after a lone CR"},
-        {"  \x7f" "del stays", "\x7f" "del stays"},
+        {"  \x7f"
+         "del stays",
+         "\x7f"
+         "del stays"},
         {forty + "\nrest", forty},
         {forty + "y", QString(39, u'x') + ellipsis},
         {e41, QString(39, QChar(0xE9)) + ellipsis},
@@ -212,7 +216,7 @@ TEST(NoteColors, NewNoteColor) {
     };
     const Case cases[] = {
         {0, 0, 1}, {0, 4, 5}, {0, 5, 0}, {0, 99, 4}, {0, -1, 0}, {0, -3, 0}, {0, INT_MAX, 2},
-        {1, 3, 3}, {1, 5, 5}, {1, 6, 0}, {1, -1, 0}, {2, 3, 0}, {7, 3, 0}, {-1, 3, 0},
+        {1, 3, 3}, {1, 5, 5}, {1, 6, 0}, {1, -1, 0}, {2, 3, 0},  {7, 3, 0},  {-1, 3, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NewNoteColor(c.Mode, c.Last), c.Expected) << c.Mode << " " << c.Last;
@@ -273,17 +277,19 @@ TEST_F(NotesTest, OtherEncodingsListWithTheirTitleAndSaveAsUtf8) {
     const TNoteInfoArray notes = ListNotes();
     ASSERT_EQ(notes.size(), 2);
     EXPECT_EQ(notes[0].Title, QString::fromUtf8("Caf\xC3\xA9 au lait"));
-    EXPECT_EQ(notes[1].Title, QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e"));
+    EXPECT_EQ(notes[1].Title, QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                                "e"));
 
     SaveNoteText(utf16, LoadNoteText(utf16));
-    EXPECT_EQ(ReadAll(utf16), "\r\nGr\xC3\xBC\xC3\x9F" "e\r\nzwei");
+    EXPECT_EQ(ReadAll(utf16), "\r\nGr\xC3\xBC\xC3\x9F"
+                              "e\r\nzwei");
 }
 
 TEST_F(NotesTest, ListingTakesNoteFilesOnlyNewestFirst) {
     EXPECT_TRUE(ListNotes().isEmpty()); // no folder yet
     EXPECT_FALSE(NotesExist());
 
-    ASSERT_TRUE(QDir().mkpath(Note("note_x.txt")));  // a folder: skipped
+    ASSERT_TRUE(QDir().mkpath(Note("note_x.txt"))); // a folder: skipped
     WriteAll(Note("trash/note_2030-01-01_00-00-00.txt"), "trashed");
     WriteAll(Note("notes.ini"), "[Allgemein]\nLastColor=1\n");
     WriteAll(Note("other.txt"), "not a note");
@@ -333,7 +339,8 @@ TEST_F(NotesTest, SettingsReadWithDefaultsAndValidity) {
         {"OnTop=1x\nOpen=1x\n", s(false, 0, 0, 260, 200, true, true, 0, 0)},
         {"OnTop=0\n", s(false, 0, 0, 260, 200, false, false, 0, 0)},
         {"OnTop=\n", s(false, 0, 0, 260, 200, true, false, 0, 0)},
-        {"garbage line\n= no key\n[broken\nwidth = 300\n  HEIGHT=200  \n", s(true, 0, 0, 300, 200, true, false, 0, 0)},
+        {"garbage line\n= no key\n[broken\nwidth = 300\n  HEIGHT=200  \n",
+         s(true, 0, 0, 300, 200, true, false, 0, 0)},
     };
     const QString note = Note("note_a.txt");
     EXPECT_EQ(ReadNoteSettings(note), TNoteSettings()); // no notes.ini
@@ -353,10 +360,13 @@ TEST_F(NotesTest, WriteEraseAndLastColorKeepTheRest) {
     TNoteSettings a{true, -10, 20, 300, 250, false, true, -14, 3};
     WriteNoteSettings(Note("note_a.txt"), a);
     EXPECT_EQ(ReadNoteSettings(Note("note_a.txt")), a);
-    EXPECT_EQ(ReadAll(NotesIniPath()),
-              "[note_a.txt]\nLeft=-10\nTop=20\nWidth=300\nHeight=250\nOnTop=0\nOpen=1\nFontHeight=-14\nColor=3\n");
+    EXPECT_EQ(
+        ReadAll(NotesIniPath()),
+        "[note_a.txt]\nLeft=-10\nTop=20\nWidth=300\nHeight=250\nOnTop=0\nOpen=1\nFontHeight=-14\nColor=3\n");
 
-    WriteIni("; mine\n[Allgemein]\nLastColor=2\nOther=x\n[note_a.txt]\nExtra=keep\nWidth=1\n[note_b.txt]\nOpen=1\n");
+    WriteIni(
+        "; "
+        "mine\n[Allgemein]\nLastColor=2\nOther=x\n[note_a.txt]\nExtra=keep\nWidth=1\n[note_b.txt]\nOpen=1\n");
     EXPECT_EQ(ReadLastColor(), 2);
     WriteLastColor(5);
     a.Width = 120;
@@ -499,9 +509,11 @@ TEST_F(NotesTest, ReadOnlyFolderGivesFileErrors) {
         };
         const QDateTime t = Local(2026, 1, 1, 0, 0, 0);
         if (!throwsFileError([&] { CreateNote(QStringLiteral("x"), t, true, 0); })) return 1;
-        if (!throwsFileError([&] { WriteNoteSettings(NotesDir() + "note_a.txt", TNoteSettings()); })) return 2;
+        if (!throwsFileError([&] { WriteNoteSettings(NotesDir() + "note_a.txt", TNoteSettings()); }))
+            return 2;
         if (!throwsFileError([&] { WriteLastColor(3); })) return 3;
-        if (!throwsFileError([&] { SaveNoteText(NotesDir() + "note_new.txt", QStringLiteral("x")); })) return 4;
+        if (!throwsFileError([&] { SaveNoteText(NotesDir() + "note_new.txt", QStringLiteral("x")); }))
+            return 4;
         if (MoveNoteToTrash(NotesDir() + "note_a.txt")) return 5;
         // Reading still works.
         if (ListNotes().size() != 1 || ListOpenNotes().size() != 1) return 6;
@@ -583,6 +595,37 @@ TEST_F(NotesTest, UnreadableNoteIsListedUnderItsNameAndFailsToLoad) {
     EXPECT_EQ(result, "");
 }
 
+// Devices and pipes under a note's name are never opened (a FIFO would block
+// the listing for good, /dev/zero would fill the memory); names that are not
+// UTF-8 are listed with their titles.
+TEST_F(NotesTest, ListingSkipsDevicesAndPipesAndTakesAnyName) {
+    WriteAll(Note("note_2026-01-01_00-00-00.txt"), "plain");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Note("note_2026-01-02_00-00-00.txt")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Note("note_2026-01-03_00-00-00.txt")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(Note("note_2026-01-03_00-00-00.txt"), Note("note_2026-01-04_00-00-00.txt")));
+    ASSERT_TRUE(QFile::link(Note("note_2026-01-01_00-00-00.txt"), Note("note_2026-01-05_00-00-00.txt")));
+    const QByteArray odd = QFile::encodeName(NotesDir()) + "note_caf\xe9.txt"; // Latin-1, not UTF-8
+    {
+        const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "odd name", 8), 8);
+        ::close(fd);
+    }
+    // In a child with a deadline: a listing that opens the FIFO never returns.
+    const int rc = InChild([&] {
+        ::alarm(60);
+        const TNoteInfoArray notes = ListNotes();
+        QStringList titles;
+        for (const TNoteInfo& n : notes)
+            titles.append(n.Title);
+        titles.sort();
+        if (titles != QStringList({"odd name", "plain", "plain"})) return 1;
+        return NotesExist() ? 0 : 3;
+    });
+    EXPECT_EQ(rc, 0);
+    ::unlink(odd.constData()); // a name Qt cannot spell back, so its clean-up would miss it
+}
+
 bool WriteProcFile(const char* path, const std::string& text) {
     QFile f(QString::fromLatin1(path));
     return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
@@ -597,8 +640,10 @@ TEST_F(NotesTest, FullDiskGivesFileErrorsAndKeepsOldText) {
         if (::geteuid() != 0) {
             const uid_t uid = ::geteuid();
             const gid_t gid = ::getegid();
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteProcFile("/proc/self/setgroups", "deny") ||
-                !WriteProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+                !WriteProcFile("/proc/self/setgroups", "deny") ||
+                !WriteProcFile("/proc/self/uid_map",
+                               std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
                 !WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
                 return Skip;
         } else if (::unshare(CLONE_NEWNS) != 0) {
