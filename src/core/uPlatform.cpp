@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uPlatform.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -93,7 +93,20 @@ QString UserRuntimeFolder() {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && IsPrivateFolder(xdg)) return QDir::cleanPath(xdg);
     const QString own = QDir::tempPath() + QStringLiteral("/mirvel-") + QString::number(::getuid());
-    return EnsurePrivateFolder(own) ? own : QString();
+    if (EnsurePrivateFolder(own)) return own;
+    // Someone else may have taken that name in the shared temporary folder
+    // first; the user's cache folder is nobody else's to take.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty() || !QDir::isAbsolutePath(home)) return {};
+        cache = home + QStringLiteral("/.cache");
+    }
+    const QString fallback = QDir::cleanPath(cache) + QStringLiteral("/mirvel-runtime");
+    // A local socket's path holds at most 107 bytes; the host's name adds 22.
+    if (QFile::encodeName(fallback).size() + 22 > 107) return {};
+    if (!QDir().mkpath(QDir::cleanPath(cache))) return {};
+    return EnsurePrivateFolder(fallback) ? fallback : QString();
 }
 
 void SyncFolder(const QString& folder) {

@@ -60,7 +60,8 @@ bool IsPrivateFolder(const QString& path);
 bool EnsurePrivateFolder(const QString& path);
 // A folder only this user can enter, for lock files and local sockets:
 // $XDG_RUNTIME_DIR when it is set, absolute and private, else
-// "<temp>/mirvel-<uid>", created when missing. Empty when neither is usable.
+// "<temp>/mirvel-<uid>", else "<cache>/mirvel-runtime" ($XDG_CACHE_HOME or
+// ~/.cache), each created when missing. Empty when none is usable.
 QString UserRuntimeFolder();
 
 // SIGTERM and SIGHUP end the program in order: the handler only writes to a

@@ -56,6 +56,9 @@ RESSTR(rsFileNoLongerExists, "umain.rsfilenolongerexists", "The file no longer e
 RESSTR(rsRemoveFromList, "umain.rsremovefromlist", "Remove it from the list?");
 RESSTR(rsNoteHostFailed, "umain.rsnotehostfailed",
        "The note could not be opened: the Mirvel process that holds the notes could not be started.");
+RESSTR(rsNoteRuntimeFailed, "umain.rsnoteruntimefailed",
+       "Notes cannot be opened: no private folder for the notes process could be made (tried XDG_RUNTIME_DIR, the "
+       "temporary folder and the cache folder).");
 RESSTR(rsNotesFolderFailed, "umain.rsnotesfolderfailed", "The notes folder could not be opened:");
 RESSTR(rsNoteCreateFailed, "umain.rsnotecreatefailed", "The note could not be created:");
 RESSTR(rsRegexError, "umain.rsregexerror", "Regex error");

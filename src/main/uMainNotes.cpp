@@ -169,6 +169,12 @@ void TfrmMain::OpenNote(const QString& path, bool activate) {
         OpenNoteWindow(path, SynEdit1->EditorFont(), FTheme, activate);
         return;
     }
+    // Without a private folder for its lock and socket no host can run: a
+    // host started now would end at once and the note would never show.
+    if (!InstanceName.isEmpty() && HostSocketPath().isEmpty()) {
+        ShowMessage(this, mkError, rsNoteRuntimeFailed);
+        return;
+    }
     // Without an instance name no host can be reached or started.
     if (!InstanceName.isEmpty() && (SendToHost(path) || StartHost(path))) return;
     ShowMessage(this, mkError, rsNoteHostFailed);

@@ -11,7 +11,10 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestNotesMenu : public QObject {
     Q_OBJECT
@@ -21,9 +24,12 @@ class TestNotesMenu : public QObject {
         auto* menu = w.findChild<QMenu*>(QStringLiteral("miNotes"));
         bool between = false;
         for (QAction* a : menu->actions()) {
-            if (a->objectName() == QLatin1String("miNotesSep1")) between = true;
-            else if (a->objectName() == QLatin1String("miNotesSep2")) break;
-            else if (between && a->isVisible()) out.append(a->text());
+            if (a->objectName() == QLatin1String("miNotesSep1"))
+                between = true;
+            else if (a->objectName() == QLatin1String("miNotesSep2"))
+                break;
+            else if (between && a->isVisible())
+                out.append(a->text());
         }
         return out;
     }
@@ -45,7 +51,8 @@ private slots:
         QCOMPARE(items.size(), 12);
         QVERIFY(items.first().startsWith(QStringLiteral("Tom && Jerry   ")));
         QVERIFY(items.last().startsWith(QStringLiteral("note 3   ")));
-        for (const QString& item : items) QVERIFY(!item.isEmpty());
+        for (const QString& item : items)
+            QVERIFY(!item.isEmpty());
     }
 
     void detachingText() {
@@ -66,11 +73,47 @@ private slots:
         const TNoteInfoArray notes = ListNotes();
         QCOMPARE(notes.size(), 2);
         QStringList titles;
-        for (const TNoteInfo& n : notes) titles.append(n.Title);
+        for (const TNoteInfo& n : notes)
+            titles.append(n.Title);
         QVERIFY(titles.contains(QStringLiteral("keep")));
         QVERIFY(titles.contains(QStringLiteral("keep me")));
         QCOMPARE(dialogs.Shown.size(), 2);
         QVERIFY(dialogs.Shown[0].Text.startsWith(QStringLiteral("The note could not be opened")));
+    }
+
+    // No private folder for the notes process anywhere: New note says so
+    // instead of starting a host that could never show the note.
+    void noRuntimeFolderIsReported() {
+        TSandbox box;
+        QTemporaryDir tmp;
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR"),
+                         oldCache = qgetenv("XDG_CACHE_HOME");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        // Taken by someone else (mode 0777 stands for that without a second user).
+        const QByteArray own = QFile::encodeName(tmp.path()) + "/mirvel-" + QByteArray::number(::getuid());
+        QVERIFY(::mkdir(own.constData(), 0777) == 0 && ::chmod(own.constData(), 0777) == 0);
+        QFile file(tmp.path() + QStringLiteral("/cache"));
+        QVERIFY(file.open(QIODevice::WriteOnly)); // the cache folder is a file
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(file.fileName()));
+        InitInstanceName(NotesFolder);
+        {
+            TfrmMain w;
+            QVERIFY(!w.IsNoteHost());
+            TScriptedDialogs dialogs;
+            w.miNewNoteClick();
+            QCOMPARE(dialogs.Shown.size(), 1);
+            QCOMPARE(dialogs.Shown[0].Kind, mkError);
+            QCOMPARE(dialogs.Shown[0].Text, QString(rsNoteRuntimeFailed));
+        }
+        InstanceName.clear();
+        for (auto [name, value] : {std::pair{"XDG_RUNTIME_DIR", oldRuntime}, std::pair{"TMPDIR", oldTmp},
+                                   std::pair{"XDG_CACHE_HOME", oldCache}}) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
     }
 
     // notes.ini a folder: notes still list, and a note whose settings cannot

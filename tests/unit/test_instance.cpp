@@ -37,7 +37,8 @@ QByteArray Frame(qint32 type, const QByteArray& data, qint64 length = -1) {
     const quint32 n = quint32(length < 0 ? data.size() : length);
     QByteArray out;
     for (quint32 v : {t, n})
-        for (int shift = 0; shift < 32; shift += 8) out.append(char((v >> shift) & 0xFF));
+        for (int shift = 0; shift < 32; shift += 8)
+            out.append(char((v >> shift) & 0xFF));
     return out + data;
 }
 
@@ -290,7 +291,8 @@ TEST_F(InstanceHost, SilentAndSlowClientsAreDropped) {
     t.start();
     // Meanwhile others are served.
     ExpectServed(QStringLiteral("/notes/meanwhile.txt"));
-    ASSERT_TRUE(WaitFor([&] { return ClosedByPeer(silent) && ClosedByPeer(partial); }, kHostClientTimeoutMs + 1500));
+    ASSERT_TRUE(
+        WaitFor([&] { return ClosedByPeer(silent) && ClosedByPeer(partial); }, kHostClientTimeoutMs + 1500));
     EXPECT_GE(t.elapsed(), kHostClientTimeoutMs - 200);
     EXPECT_TRUE(FReceived.isEmpty());
     ::close(silent);
@@ -355,11 +357,13 @@ TEST_F(InstanceHost, SendWaitsForAHostThatIsStarting) {
         QThread::msleep(300);
         const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
         const sockaddr_un addr = SocketAddress(socketPath);
-        if (::bind(server, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(server, 4) != 0)
+        if (::bind(server, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(server, 4) != 0)
             return;
         const int client = ::accept(server, nullptr, nullptr);
         char buf[256];
-        for (ssize_t n; (n = ::read(client, buf, sizeof buf)) > 0;) got.append(buf, int(n));
+        for (ssize_t n; (n = ::read(client, buf, sizeof buf)) > 0;)
+            got.append(buf, int(n));
         ::close(client);
         ::close(server);
     });
@@ -415,12 +419,14 @@ TEST_F(InstanceHost, RuntimeFolderMustBeOursAndPrivate) {
         {"mode 0777", [&] { return folder("open", 0777); }},
         {"mode 0750", [&] { return folder("group", 0750); }},
         {"mode 1700", [&] { return folder("sticky", 01700); }},
-        {"symlink to a private folder", [&] {
+        {"symlink to a private folder",
+         [&] {
              const QString p = FRuntime.filePath(QStringLiteral("link"));
              QFile::link(good, p);
              return p;
          }},
-        {"a file", [&] {
+        {"a file",
+         [&] {
              const QString p = FRuntime.filePath(QStringLiteral("file"));
              QFile f(p);
              (void)f.open(QIODevice::WriteOnly);
@@ -450,7 +456,8 @@ TEST_F(InstanceHost, RuntimeFolderFallsBackToAPrivateTempFolder) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    const QString own = QDir(tmp.path()).canonicalPath() + QStringLiteral("/mirvel-") + QString::number(::getuid());
+    const QString own =
+        QDir(tmp.path()).canonicalPath() + QStringLiteral("/mirvel-") + QString::number(::getuid());
 
     EXPECT_EQ(UserRuntimeFolder(), QDir::cleanPath(FRuntime.path()));
     ::chmod(QFile::encodeName(FRuntime.path()).constData(), 0755);
@@ -459,10 +466,27 @@ TEST_F(InstanceHost, RuntimeFolderFallsBackToAPrivateTempFolder) {
     qputenv("XDG_RUNTIME_DIR", "relative/dir");
     EXPECT_EQ(QDir(UserRuntimeFolder()).canonicalPath(), own);
 
-    // A folder of that name that is not private is refused, not repaired.
+    // A folder of that name that is not private is refused, not repaired;
+    // the user's cache folder takes over.
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path() + QStringLiteral("/c")));
     ::chmod(QFile::encodeName(own).constData(), 0777);
+    const QString fallback = cache.path() + QStringLiteral("/c/mirvel-runtime");
+    EXPECT_EQ(UserRuntimeFolder(), fallback);
+    EXPECT_TRUE(IsPrivateFolder(fallback));
+    EXPECT_TRUE(TryBecomeHost());
+    EXPECT_TRUE(HostSocketPath().startsWith(fallback + u'/'));
+    StopHost();
+
+    // When that one is not private either, there is none.
+    ::chmod(QFile::encodeName(fallback).constData(), 0755);
     EXPECT_TRUE(UserRuntimeFolder().isEmpty());
     EXPECT_FALSE(TryBecomeHost());
+    if (oldCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", oldCache);
 
     ::chmod(QFile::encodeName(FRuntime.path()).constData(), 0700);
     if (oldTmp.isNull())
