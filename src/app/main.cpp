@@ -84,8 +84,17 @@ int main(int argc, char** argv) {
     const bool zettel = HasParam(QStringLiteral("--zettel"));
     if (zettel || FirstFileParam().isEmpty()) TryBecomeHost();
     if (zettel && !IsHost()) {
+        // Without a private runtime folder there is no host to be or to reach.
+        if (HostLockPath().isEmpty()) {
+            std::fprintf(stderr, "mirvel: %s\n", qPrintable(rsNoteRuntimeFailed.Text()));
+            return 1;
+        }
+        // The caller learns whether the host took the note.
         const QString note = ParamValue(QStringLiteral("--notiz"));
-        if (!note.isEmpty()) SendToHost(note);
+        if (!note.isEmpty() && !SendToHost(note)) {
+            std::fprintf(stderr, "mirvel: %s\n", qPrintable(rsNoteHostFailed.Text()));
+            return 1;
+        }
         return 0;
     }
 

@@ -92,9 +92,6 @@ std::function<void(const QString&)> OnNoteRequest;
 
 namespace {
 constexpr int kHeaderSize = 8;
-// More clients at once than a desktop ever makes: the rest are turned away
-// so a runaway program cannot exhaust the host's descriptors.
-constexpr int kMaxClients = 32;
 
 std::unique_ptr<TFileLock> HostLock;
 QPointer<QLocalServer> HostServer;
@@ -186,8 +183,10 @@ void ServeClient(QLocalSocket* socket) {
 
 void AcceptClients(QLocalServer* server) {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
-        const int clients = int(server->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size());
-        if (!PeerIsUs(int(socket->socketDescriptor())) || clients > kMaxClients) {
+        // Every client of ours is served: a cap that turned the surplus away
+        // would drop real requests while their senders report success. Idle
+        // clients free their place within the client timeout.
+        if (!PeerIsUs(int(socket->socketDescriptor()))) {
             socket->abort();
             socket->deleteLater();
             continue;

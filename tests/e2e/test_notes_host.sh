@@ -78,6 +78,16 @@ kill -0 "$d" 2>/dev/null || fail "the new start did not stay as the host"
 kill -TERM "$d"
 wait_for "! kill -0 $d 2>/dev/null" 10 || fail "the last host did not quit"
 
+# A request that no host takes (the lock is held, nobody serves the socket)
+# makes the sender exit non-zero instead of reporting success.
+lock=$(ls "$tmp/run"/MirvelZettel_*.lock | head -n 1)
+flock -F "$lock" sleep 30 & holder=$!
+pids="$pids $holder"
+wait_for host_running 10 || fail "the stand-in did not take the lock"
+timeout 10 "$tmp/app/mirvel" --zettel --notiz "$notes/note_2026-01-02_03-04-05.txt" 2>/dev/null &&
+    fail "a request no host took was reported as delivered"
+kill "$holder"
+
 # A start with a file never hosts.
 printf 'x' >"$tmp/file.txt"
 "$tmp/app/mirvel" "$tmp/file.txt" 2>/dev/null & e=$!

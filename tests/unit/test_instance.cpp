@@ -300,6 +300,27 @@ TEST_F(InstanceHost, SilentAndSlowClientsAreDropped) {
     ExpectServed(QStringLiteral("/notes/after.txt"));
 }
 
+// Many clients at once, most of them idle: a real request among them is
+// served in its turn, never dropped while its sender thinks it arrived.
+TEST_F(InstanceHost, ManyClientsLoseNoRequest) {
+    ASSERT_TRUE(TryBecomeHost());
+    std::vector<int> idle;
+    for (int i = 0; i < 100; ++i) {
+        const int fd = RawConnect();
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+        PollNoteRequests(); // the host takes what it can; a full backlog would block the connect
+    }
+    FReceived.clear();
+    ASSERT_TRUE(SendToHost(QStringLiteral("/notes/among-many.txt")));
+    // Served at the latest once the idle ones ahead of it have timed out.
+    EXPECT_TRUE(WaitFor([&] { return !FReceived.isEmpty(); }, 3 * kHostClientTimeoutMs + 2000));
+    EXPECT_EQ(FReceived, QStringList{QStringLiteral("/notes/among-many.txt")});
+    for (const int fd : idle)
+        ::close(fd);
+    ExpectServed(QStringLiteral("/notes/after-many.txt"));
+}
+
 // Another user's client: only root can play one. It reaches the socket
 // through a file-system uid of root (the folder is root's and private) while
 // its effective uid, which the peer credentials carry, is someone else's.
