@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         frmMain.show();
         QTimer::singleShot(0, &frmMain, &TfrmMain::OfferRecoveryCopies);
     } else if (!frmMain.TrayAvailable())
-        frmMain.showMinimized();
+        frmMain.ShowStandIn();
     const int rc = app.exec();
     StopHost();
     return rc;

@@ -278,7 +278,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         if (TrayAvailable())
             hide();
         else
-            showMinimized();
+            ShowStandIn();
         return;
     }
     if (TrayIcon1) TrayIcon1->hide();
@@ -306,7 +306,11 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 
 void TfrmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) RememberNormalBounds();
+    if (event->type() == QEvent::WindowStateChange) {
+        RememberNormalBounds();
+        // Restored from the task bar: now it is a window the user opened.
+        if (!isMinimized()) FStandIn = false;
+    }
     // Coming back to the window is when a change made meanwhile matters; it
     // is also looked for here in case a notification never came.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) CheckDocumentFile();

@@ -167,6 +167,9 @@ public:
     void QueueExitCheck();
     void ExitCheck();
     void ShowMainWindow();
+    // Where there is no tray, the hidden host's way back is a minimised
+    // window; it stands in for the tray and keeps no process alive.
+    void ShowStandIn();
     bool OpenInEditor(const QString& path);
     int ChooseNoteColor() const;
     bool TrayAvailable() const;
@@ -350,6 +353,7 @@ private:
     bool FShown = false;
     bool FForegroundOnStart = true;
     bool FQuitting = false;
+    bool FStandIn = false;
     QStringList FRecentFiles;
     QRect FNormalBounds;
     TWindowSettings FLoadedSettings;

@@ -203,11 +203,20 @@ void TfrmMain::QueueExitCheck() {
 }
 
 void TfrmMain::ExitCheck() {
-    if (FQuitting || !FIsNoteHost || isVisible() || NoteWindowCount() >= 1 || NotesExist()) return;
+    // A main window the user opened keeps the host; the minimised stand-in
+    // for a missing tray does not.
+    const bool mainOpen = isVisible() && !(FStandIn && isMinimized());
+    if (FQuitting || !FIsNoteHost || mainOpen || NoteWindowCount() >= 1 || NotesExist()) return;
     QuitAll();
 }
 
+void TfrmMain::ShowStandIn() {
+    FStandIn = true;
+    showMinimized();
+}
+
 void TfrmMain::ShowMainWindow() {
+    FStandIn = false;
     show();
     if (isMinimized()) showNormal();
     raise();

@@ -116,6 +116,33 @@ private slots:
         }
     }
 
+    // A hidden host without a tray waits minimised; once its last note is
+    // trashed nothing holds it, while a main window the user opened does.
+    void hostWithoutTrayEndsWithItsLastNote() {
+        TSandbox box;
+        QTemporaryDir runtime;
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        InitInstanceName(NotesFolder);
+        for (const bool userOpened : {true, false}) {
+            QVERIFY(TryBecomeHost());
+            TfrmMain w;
+            QVERIFY(w.IsNoteHost());
+            w.ShowStandIn();
+            if (userOpened) w.ShowMainWindow();
+            QTRY_VERIFY(w.isVisible());
+            w.ExitCheck();
+            QCOMPARE(IsHost(), userOpened);
+            StopHost();
+        }
+        InstanceName.clear();
+        if (oldRuntime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    }
+
     // notes.ini a folder: notes still list, and a note whose settings cannot
     // be stored is reported and not made, so the detached text stays put.
     void brokenNotesIniKeepsTheTextAndLeavesNoNote() {
