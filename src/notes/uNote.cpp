@@ -45,6 +45,8 @@ namespace {
 QList<TfrmNote*> NoteWindows;
 
 constexpr int SaveDelayMs = 1500;
+// A move or resize counts as ended when no step came for this long.
+constexpr int PlaceSettleMs = 200;
 constexpr int DefaultNoteWidth = 260;
 constexpr int DefaultNoteHeight = 200;
 constexpr int CascadeStep = 26;
@@ -223,6 +225,13 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     tmrSave->setObjectName(QStringLiteral("tmrSave"));
     tmrSave->setInterval(SaveDelayMs);
     tmrSave->setSingleShot(true);
+    tmrPlace = new QTimer(this);
+    tmrPlace->setObjectName(QStringLiteral("tmrPlace"));
+    tmrPlace->setInterval(PlaceSettleMs);
+    tmrPlace->setSingleShot(true);
+    connect(tmrPlace, &QTimer::timeout, this, [this] {
+        if (FSettingsDirty) SaveSettings(true);
+    });
 
     pmNote = new QMenu(this);
     pmNote->setObjectName(QStringLiteral("pmNote"));
@@ -523,14 +532,20 @@ bool TfrmNote::ConfirmUnsavedClose() {
 void TfrmNote::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     PlaceGrip();
-    if (!FPlacing && isVisible()) SettingsChanged();
+    if (!FPlacing && isVisible()) PlaceChanged();
 }
 
 void TfrmNote::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
-    // The system's move loop reports every step; the settings are written
-    // once the window has rested for the save delay (or at the next save).
-    if (!FPlacing && isVisible()) SettingsChanged();
+    if (!FPlacing && isVisible()) PlaceChanged();
+}
+
+void TfrmNote::PlaceChanged() {
+    // The system's move and size loops report every step and no end; the
+    // place is written once the steps stop, without waiting for the text's
+    // longer save delay.
+    FSettingsDirty = true;
+    tmrPlace->start();
 }
 
 void TfrmNote::PlaceGrip() {

@@ -86,6 +86,7 @@ public:
     QPlainTextEdit* memNote = nullptr;
     QWidget* pnlGrip = nullptr;
     QTimer* tmrSave = nullptr;
+    QTimer* tmrPlace = nullptr;
     QMenu* pmNote = nullptr;
     QAction* miOnTop = nullptr;
     QMenu* miColor = nullptr;
@@ -107,6 +108,7 @@ private:
     bool FormKeyDown(QKeyEvent* e);
     void RestartSaveTimer();
     void SettingsChanged();
+    void PlaceChanged();
     void btnMenuClick();
     void HeadMouseDown(QMouseEvent* e);
     void GripMouseDown(QMouseEvent* e);

@@ -272,6 +272,21 @@ private slots:
         QCOMPARE(w->memNote->toPlainText(), QStringLiteral("0123focus"));
     }
 
+    // A moved or resized note writes its place as soon as the steps stop,
+    // before the text's own save delay has run out.
+    void placeIsWrittenWhenTheMoveEnds() {
+        const QString path = NewNote(QStringLiteral("moving"));
+        TfrmNote* w = Open(path);
+        Type(w, QStringLiteral(" on")); // starts the text's save delay
+        w->move(w->pos() + QPoint(-30, 20));
+        w->resize(w->width() + 40, w->height() + 10);
+        const QRect target = w->geometry();
+        QTRY_COMPARE(ReadNoteSettings(path).Left, target.left());
+        QVERIFY(w->tmrSave->isActive()); // the text's delay is still running
+        const TNoteSettings s = ReadNoteSettings(path);
+        QCOMPARE(QRect(s.Left, s.Top, s.Width, s.Height), target);
+    }
+
     void deleteAsksAndMovesToTrash() {
         TScriptedDialogs dialogs;
         const QString path = NewNote(QStringLiteral("Old idea"));
