@@ -358,12 +358,12 @@ private slots:
     }
 
     // A line without spaces is laid out in time proportional to its length,
-    // whether the note opens with it or it is pasted in: four times the line
-    // may take about four times as long, never the sixteen of a square.
+    // whether the note opens with it or it is pasted in: eight times the line
+    // may take about eight times as long, never the sixty-four of a square.
     void longLineLayoutGrowsLinearly() {
         auto openTime = [this](int chars, bool paste) {
             qint64 best = std::numeric_limits<qint64>::max();
-            for (int run = 0; run < 2; ++run) {
+            for (int run = 0; run < 3; ++run) {
                 QString line(chars, u'x');
                 for (int i = 0; i < chars; ++i)
                     line[i] = QChar(u'a' + i % 26);
@@ -381,8 +381,8 @@ private slots:
             return double(best);
         };
         for (const bool paste : {false, true}) {
-            const double ratio = openTime(80000, paste) / openTime(20000, paste);
-            QVERIFY2(ratio < 9, qPrintable(QStringLiteral("paste %1: ratio %2").arg(paste).arg(ratio)));
+            const double ratio = openTime(80000, paste) / openTime(10000, paste);
+            QVERIFY2(ratio < 24, qPrintable(QStringLiteral("paste %1: ratio %2").arg(paste).arg(ratio)));
         }
         // Ordinary text keeps wrapping at word boundaries.
         TfrmNote* w = Open(NewNote(QStringLiteral("short words wrap as words")));
