@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uIni.h"
 
-#include <QByteArrayView>
-#include <QSet>
+#include "core/uPlatform.h"
+#include "core/uTextFile.h"
+
 #include <climits>
 #include <utility>
 
 namespace {
 
+constexpr QByteArrayView Bom("\xEF\xBB\xBF", 3);
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Only spaces and tabs count as padding: anything else (a stray CR in a
-// binary file, a form feed) is part of the text and stays.
+// Only spaces and tabs count as padding: anything else (a form feed, a NUL
+// in a binary file) is part of the text and stays.
 QByteArrayView TrimBlanks(QByteArrayView s) {
     qsizetype begin = 0;
     qsizetype end = s.size();
@@ -34,17 +37,30 @@ QStringView TrimBlanks(QStringView s) {
     return s.sliced(begin, end - begin);
 }
 
-// Names compare without regard to ASCII case only; "İ" and "i" stay apart,
-// as they do for every other program reading the file byte-wise.
-QString LowerAscii(QString s) {
-    for (QChar& c : s) {
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return s;
+// Names compare byte-wise without regard to ASCII case only; "İ" and "i"
+// stay apart, as they do for every other program reading the file byte-wise.
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
 }
 
-QString LowerAscii(QByteArrayView utf8) {
-    return LowerAscii(QString::fromUtf8(utf8));
+std::uint32_t NameHash(QByteArrayView name) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(LowerAscii(c));
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+bool SameName(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+QByteArray KeyBytes(const QString& key) {
+    return EncodeFileName(TrimBlanks(QStringView(key)));
 }
 
 // Optional sign and decimal digits, nothing else; values beyond int are not
@@ -74,132 +90,255 @@ bool ParseInteger(QStringView s, int& result) {
 // early and turn the rest into a line of its own (possibly a key or a
 // section). Such characters become spaces.
 QByteArray ValueBytes(const QString& value) {
-    QByteArray bytes = value.toUtf8();
+    QByteArray bytes = EncodeFileName(value);
     for (char& c : bytes) {
         if (c == '\n' || c == '\r') c = ' ';
     }
     return bytes;
 }
 
+QByteArrayView BreakBytes(std::uint8_t kind) {
+    switch (kind) {
+    case 1: return "\n";
+    case 2: return "\r\n";
+    case 3: return "\r";
+    default: return {};
+    }
+}
+
 } // namespace
 
-// LF and CR LF both end a line (a lone CR does not). The whole file is
-// written back with the first break found, LF when there is none.
-TIniFile::TIniFile(const QByteArray& content) {
-    const qsizetype firstLf = content.indexOf('\n');
-    FCrLf = firstLf > 0 && content[firstLf - 1] == '\r';
-    // Room for a few new sections without copying a huge file's lines.
-    FLines.reserve(content.count('\n') + 64);
+template <typename TValue>
+template <typename TNameOf>
+const TValue* TIniFile::TNameTable<TValue>::Find(QByteArrayView name, std::uint32_t hash, TNameOf nameOf) const {
+    if (Slots.empty()) return nullptr;
+    const size_t mask = Slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const TSlot& slot = Slots[i];
+        if (!slot.Used) return nullptr;
+        if (slot.Hash == hash && SameName(nameOf(slot.Value), name)) return &slot.Value;
+    }
+}
 
-    QString section;
+template <typename TValue> void TIniFile::TNameTable<TValue>::Insert(std::uint32_t hash, const TValue& value) {
+    if (size_t(Count + 1) * 2 > Slots.size()) {
+        std::vector<TSlot> old = std::move(Slots);
+        Slots.assign(std::max<size_t>(16, old.size() * 2), TSlot{});
+        Count = 0;
+        for (const TSlot& slot : old)
+            if (slot.Used) Insert(slot.Hash, slot.Value);
+    }
+    const size_t mask = Slots.size() - 1;
+    size_t i = hash & mask;
+    while (Slots[i].Used)
+        i = (i + 1) & mask;
+    Slots[i] = TSlot{hash, true, value};
+    ++Count;
+}
+
+// One pass over the bytes, no allocation per line: a line is only where it
+// starts, how long it is, its break and whether it is a header or a key.
+TIniFile::TIniFile(const QByteArray& content) : FContent(content) {
+    const char* const begin = FContent.constData();
+    const char* const end = begin + FContent.size();
+    const char* p = begin;
+    if (QByteArrayView(FContent).startsWith(Bom)) {
+        FBom = true;
+        p += Bom.size();
+    }
+    // Counting first spares copying the lines while they grow; a CR LF
+    // file reserves twice what it needs, which costs address space only.
+    const QByteArrayView rest(p, end - p);
+    FLines.reserve(size_t(rest.count('\n') + rest.count('\r') + 64));
+    bool breakSeen = false;
     bool inSection = false;
-    const qsizetype size = content.size();
-    qsizetype pos = 0;
-    while (pos < size) {
-        qsizetype lf = content.indexOf('\n', pos);
-        const bool hasBreak = lf >= 0;
-        if (!hasBreak) lf = size;
-        qsizetype end = lf;
-        if (hasBreak && end > pos && content[end - 1] == '\r') --end;
-
+    while (p < end) {
+        const char* e = FindLineBreak(p, end);
         TLine line;
-        line.Text = content.sliced(pos, end - pos);
-        const QByteArrayView text = TrimBlanks(line.Text);
+        line.Start = p - begin;
+        line.Length = e - p;
+        if (e == end) {
+            p = end;
+        } else if (*e == '\n') {
+            line.Break = brLf;
+            p = e + 1;
+        } else if (e + 1 < end && e[1] == '\n') {
+            line.Break = brCrLf;
+            p = e + 2;
+        } else {
+            line.Break = brCr;
+            p = e + 1;
+        }
+        if (!breakSeen && line.Break != brNone) {
+            FNewBreak = line.Break;
+            breakSeen = true;
+        }
+        const QByteArrayView text = TrimBlanks(QByteArrayView(begin + line.Start, line.Length));
         if (text.startsWith('[') && text.indexOf(']') > 0) {
-            section = LowerAscii(TrimBlanks(text.sliced(1, text.indexOf(']') - 1)));
+            line.Kind = lkHeader;
             inSection = true;
-            line.IsHeader = true;
-        } else if (inSection && !text.isEmpty() && text[0] != ';' && text[0] != '#') {
+        } else if (inSection && !text.isEmpty() && text[0] != ';' && text[0] != '#' && text.indexOf('=') > 0) {
             // Lines ahead of the first section have no section to belong to
             // and are kept as text only.
-            const qsizetype eq = text.indexOf('=');
-            if (eq > 0) line.Key = LowerAscii(TrimBlanks(text.first(eq)));
+            line.Kind = lkKey;
         }
-        line.Section = section;
-        FLines.append(std::move(line));
-        if (!hasBreak) FNoFinalBreak = true;
-        pos = lf + 1;
+        FLines.push_back(line);
+    }
+    IndexSections();
+}
+
+QByteArrayView TIniFile::TextOf(const TLine& line) const {
+    if (line.Owned) return FTexts[size_t(line.Start)];
+    return QByteArrayView(FContent).sliced(line.Start, line.Length);
+}
+
+QByteArrayView TIniFile::SectionNameOf(const TLine& header) const {
+    const QByteArrayView text = TrimBlanks(TextOf(header));
+    return TrimBlanks(text.sliced(1, text.indexOf(']') - 1));
+}
+
+QByteArrayView TIniFile::KeyNameOf(const TLine& line) const {
+    const QByteArrayView text = TrimBlanks(TextOf(line));
+    return TrimBlanks(text.first(text.indexOf('=')));
+}
+
+// Gives every line its section and chains the headers of each name; keys
+// are indexed later, per section, when one is looked up.
+void TIniFile::IndexSections() {
+    FSections.clear();
+    FSectionIndex = {};
+    int current = -1;
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        TLine& line = FLines[i];
+        if (line.Kind == lkHeader) {
+            const QByteArrayView name = SectionNameOf(line);
+            current = FindSection(name);
+            if (current < 0)
+                current = AddSection(name, int(i));
+            else
+                FSections[size_t(current)].MoreHeaders.push_back(int(i));
+        }
+        line.Section = current;
     }
 }
 
-void TIniFile::BuildIndex() const {
-    FSectionIndex.clear();
-    FKeyIndex.clear();
-    FSectionAnchor.clear();
-    QHash<QString, TLocation>* keys = nullptr;
-    bool firstOfName = false;
-    for (int i = 0; i < FLines.size(); ++i) {
-        const TLine& line = FLines[i];
-        if (line.IsHeader) {
-            firstOfName = !FSectionIndex.contains(line.Section);
-            if (firstOfName) {
-                FSectionIndex.insert(line.Section, i);
-                FSectionAnchor.insert(line.Section, i);
-            }
-            keys = &FKeyIndex[line.Section];
-        } else if (keys && !line.Key.isEmpty()) {
-            if (!keys->contains(line.Key)) keys->insert(line.Key, TLocation{i, -1});
-            if (firstOfName) FSectionAnchor[line.Section] = i;
-        }
-    }
-    FIndexValid = true;
+int TIniFile::FindSection(QByteArrayView name) const {
+    const int* id = FSectionIndex.Find(name, NameHash(name), [this](int section) {
+        return SectionNameOf(FLines[size_t(FSections[size_t(section)].FirstHeader)]);
+    });
+    return id ? *id : -1;
 }
 
-int TIniFile::FindSection(const QString& section) const {
-    if (!FIndexValid) BuildIndex();
-    return FSectionIndex.value(LowerAscii(section), -1);
+int TIniFile::AddSection(QByteArrayView name, int headerLine) {
+    const int id = int(FSections.size());
+    TSection section;
+    section.FirstHeader = headerLine;
+    FSections.push_back(std::move(section));
+    FSectionIndex.Insert(NameHash(name), id);
+    return id;
+}
+
+// The first occurrence of each key counts, through every copy of the
+// section in file order; new keys go behind the last key of the first copy
+// (behind its header when it has none).
+void TIniFile::IndexKeys(TSection& section) const {
+    section.KeysIndexed = true;
+    section.Keys = {};
+    section.Anchor = section.FirstHeader;
+    const auto add = [&](TLocation location) {
+        const QByteArrayView name = KeyNameOf(LineAt(location));
+        const std::uint32_t hash = NameHash(name);
+        const auto nameOf = [this](TLocation at) { return KeyNameOf(LineAt(at)); };
+        if (!section.Keys.Find(name, hash, nameOf)) section.Keys.Insert(hash, location);
+    };
+    const auto addWithTail = [&](int line) {
+        if (FLines[size_t(line)].Kind == lkKey) add(TLocation{line, -1});
+        if (FTails.empty()) return;
+        const auto tail = FTails.find(line);
+        if (tail == FTails.end()) return;
+        for (size_t t = 0; t < tail->second.size(); ++t)
+            add(TLocation{line, int(t)});
+    };
+    const auto addCopy = [&](int header) {
+        addWithTail(header);
+        for (size_t i = size_t(header) + 1; i < FLines.size() && FLines[i].Kind != lkHeader; ++i) {
+            addWithTail(int(i));
+            if (header == section.FirstHeader && FLines[i].Kind == lkKey) section.Anchor = int(i);
+        }
+    };
+    addCopy(section.FirstHeader);
+    for (const int header : section.MoreHeaders)
+        addCopy(header);
 }
 
 const TIniFile::TLocation* TIniFile::FindKey(const QString& section, const QString& key) const {
-    if (!FIndexValid) BuildIndex();
-    const auto keys = FKeyIndex.constFind(LowerAscii(section));
-    if (keys == FKeyIndex.constEnd()) return nullptr;
-    const auto location = keys->constFind(LowerAscii(TrimBlanks(QStringView(key)).toString()));
-    return location == keys->constEnd() ? nullptr : &*location;
+    const int id = FindSection(EncodeFileName(section));
+    if (id < 0) return nullptr;
+    TSection& s = FSections[size_t(id)];
+    if (!s.KeysIndexed) IndexKeys(s);
+    const QByteArray name = KeyBytes(key);
+    return s.Keys.Find(name, NameHash(name), [this](TLocation at) { return KeyNameOf(LineAt(at)); });
 }
 
 TIniFile::TLine& TIniFile::LineAt(TLocation location) {
-    return location.Tail < 0 ? FLines[location.Line] : FTails[location.Line][location.Tail];
+    return location.Tail < 0 ? FLines[size_t(location.Line)] : FTails[location.Line][size_t(location.Tail)];
 }
 
 const TIniFile::TLine& TIniFile::LineAt(TLocation location) const {
-    return location.Tail < 0 ? FLines[location.Line] : FTails.find(location.Line)->at(location.Tail);
+    return location.Tail < 0 ? FLines[size_t(location.Line)] : FTails.at(location.Line)[size_t(location.Tail)];
+}
+
+void TIniFile::SetText(TLine& line, QByteArray text) {
+    if (!line.Owned) {
+        line.Owned = true;
+        line.Start = qsizetype(FTexts.size());
+        FTexts.push_back(std::move(text));
+    } else {
+        FTexts[size_t(line.Start)] = std::move(text);
+    }
+    line.Length = FTexts[size_t(line.Start)].size();
+}
+
+TIniFile::TLine TIniFile::NewLine(QByteArray text, TKind kind, int section) {
+    TLine line;
+    line.Kind = kind;
+    line.Section = section;
+    line.Break = FNewBreak;
+    if (!text.isEmpty()) SetText(line, std::move(text));
+    return line;
 }
 
 void TIniFile::FoldTails() {
-    if (FTails.isEmpty()) return;
-    qsizetype count = FLines.size();
-    for (const QList<TLine>& tail : std::as_const(FTails))
-        count += tail.size();
-    QList<TLine> lines;
-    lines.reserve(count);
-    for (int i = 0; i < FLines.size(); ++i) {
-        lines.append(std::move(FLines[i]));
-        const auto tail = FTails.find(i);
+    if (FTails.empty()) return;
+    size_t count = FLines.size();
+    for (const auto& tail : FTails)
+        count += tail.second.size();
+    // Spread in place from the back: no second copy of a huge file's lines.
+    size_t from = FLines.size();
+    size_t to = count;
+    FLines.resize(count);
+    while (from > 0) {
+        --from;
+        const auto tail = FTails.find(int(from));
         if (tail != FTails.end()) {
-            for (TLine& line : *tail)
-                lines.append(std::move(line));
+            for (auto line = tail->second.rbegin(); line != tail->second.rend(); ++line)
+                FLines[--to] = *line;
         }
+        FLines[--to] = FLines[from];
     }
-    FLines = std::move(lines);
     FTails.clear();
-    FIndexValid = false;
+    IndexSections();
 }
 
 bool TIniFile::HasSection(const QString& section) const {
-    return FindSection(section) >= 0;
+    return FindSection(EncodeFileName(section)) >= 0;
 }
 
 QStringList TIniFile::SectionNames() const {
     // Headers never wait in the tails: new sections go straight into FLines.
     QStringList names;
-    QSet<QString> seen;
-    for (const TLine& line : FLines) {
-        if (!line.IsHeader || seen.contains(line.Section)) continue;
-        seen.insert(line.Section);
-        const QByteArrayView text = TrimBlanks(line.Text);
-        names.append(QString::fromUtf8(TrimBlanks(text.sliced(1, text.indexOf(']') - 1))));
-    }
+    for (const TSection& section : FSections)
+        names.append(DecodeFileName(SectionNameOf(FLines[size_t(section.FirstHeader)])));
     return names;
 }
 
@@ -210,8 +349,8 @@ bool TIniFile::HasKey(const QString& section, const QString& key) const {
 QString TIniFile::ReadRaw(const QString& section, const QString& key, const QString& def) const {
     const TLocation* location = FindKey(section, key);
     if (!location) return def;
-    const QByteArray& text = LineAt(*location).Text;
-    return QString::fromUtf8(TrimBlanks(QByteArrayView(text).sliced(text.indexOf('=') + 1)));
+    const QByteArrayView text = TextOf(LineAt(*location));
+    return DecodeFileName(TrimBlanks(text.sliced(text.indexOf('=') + 1)));
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const {
@@ -243,46 +382,50 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 void TIniFile::WriteRaw(const QString& section, const QString& key, const QString& value) {
     const QByteArray valueBytes = ValueBytes(value);
     if (const TLocation* existing = FindKey(section, key)) {
-        // The key keeps its spelling and its place; only the line is redone.
+        // The key keeps its spelling, its place and its line break; only the
+        // text is redone.
         TLine& line = LineAt(*existing);
-        const QByteArrayView text = TrimBlanks(line.Text);
-        line.Text = TrimBlanks(text.first(text.indexOf('='))).toByteArray() + '=' + valueBytes;
+        const QByteArrayView text = TrimBlanks(TextOf(line));
+        SetText(line, TrimBlanks(text.first(text.indexOf('='))).toByteArray() + '=' + valueBytes);
         return;
     }
 
-    const QString trimmedKey = TrimBlanks(QStringView(key)).toString();
-    TLine line;
-    line.Text = trimmedKey.toUtf8() + '=' + valueBytes;
-    line.Section = LowerAscii(section);
-    line.Key = LowerAscii(trimmedKey);
-
-    if (FindSection(section) >= 0) {
-        const int anchor = FSectionAnchor.value(line.Section);
-        QList<TLine>& tail = FTails[anchor];
-        FKeyIndex[line.Section].insert(line.Key, TLocation{anchor, int(tail.size())});
-        tail.append(std::move(line));
-        if (anchor == FLines.size() - 1) FNoFinalBreak = false;
+    const QByteArray keyBytes = KeyBytes(key);
+    const QByteArray sectionBytes = EncodeFileName(section);
+    const int id = FindSection(sectionBytes);
+    if (id >= 0) {
+        // FindKey has indexed the section's keys and found its anchor.
+        TSection& s = FSections[size_t(id)];
+        std::vector<TLine>& tail = FTails[s.Anchor];
+        // The anchor may be the last line, without a break of its own.
+        TLine& anchor = FLines[size_t(s.Anchor)];
+        if (tail.empty() && anchor.Break == brNone) anchor.Break = FNewBreak;
+        s.Keys.Insert(NameHash(keyBytes), TLocation{s.Anchor, int(tail.size())});
+        tail.push_back(NewLine(keyBytes + '=' + valueBytes, lkKey, id));
         return;
     }
 
-    // Appending at the end moves nothing, so the index is simply extended.
-    FNoFinalBreak = false;
-    if (!FLines.isEmpty() &&
-        (FTails.contains(int(FLines.size()) - 1) || !TrimBlanks(FLines.last().Text).isEmpty())) {
-        TLine blank;
-        blank.Section = FLines.last().Section;
-        FLines.append(std::move(blank));
+    // Appending at the end moves nothing, so the indexes are simply extended.
+    if (!FLines.empty()) {
+        const int lastIndex = int(FLines.size()) - 1;
+        const auto tail = FTails.find(lastIndex);
+        const bool hasTail = tail != FTails.end() && !tail->second.empty();
+        TLine& last = hasTail ? tail->second.back() : FLines.back();
+        if (last.Break == brNone) last.Break = FNewBreak;
+        if (hasTail || !TrimBlanks(TextOf(last)).isEmpty()) {
+            const int lastSection = last.Section;
+            FLines.push_back(NewLine({}, lkText, lastSection));
+        }
     }
-    TLine header;
-    header.Text = '[' + section.toUtf8() + ']';
-    header.Section = line.Section;
-    header.IsHeader = true;
-    FLines.append(std::move(header));
-    FLines.append(std::move(line));
-    const int keyLine = int(FLines.size()) - 1;
-    FSectionIndex.insert(FLines[keyLine].Section, keyLine - 1);
-    FSectionAnchor.insert(FLines[keyLine].Section, keyLine);
-    FKeyIndex[FLines[keyLine].Section].insert(FLines[keyLine].Key, TLocation{keyLine, -1});
+    const int headerLine = int(FLines.size());
+    FLines.push_back(NewLine('[' + sectionBytes + ']', lkHeader, -1));
+    const int newId = AddSection(sectionBytes, headerLine);
+    FLines.back().Section = newId;
+    FLines.push_back(NewLine(keyBytes + '=' + valueBytes, lkKey, newId));
+    TSection& s = FSections[size_t(newId)];
+    s.KeysIndexed = true;
+    s.Anchor = headerLine + 1;
+    s.Keys.Insert(NameHash(keyBytes), TLocation{headerLine + 1, -1});
 }
 
 void TIniFile::WriteBool(const QString& section, const QString& key, bool value) {
@@ -299,47 +442,41 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
 
 void TIniFile::EraseSection(const QString& section) {
     FoldTails();
-    const QString name = LowerAscii(section);
-    // Compacted in place: no second copy of a huge file's lines.
-    qsizetype kept = 0;
-    bool erasing = false;
-    for (qsizetype i = 0; i < FLines.size(); ++i) {
-        if (FLines[i].IsHeader) erasing = FLines[i].Section == name;
-        if (erasing) continue;
-        if (kept != i) FLines[kept] = std::move(FLines[i]);
-        ++kept;
+    const int id = FindSection(EncodeFileName(section));
+    if (id < 0) return;
+    // Compacted in place: no second copy of a huge file's lines. Whatever is
+    // last afterwards keeps the line break it had.
+    size_t kept = 0;
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        if (FLines[i].Section == id) continue;
+        FLines[kept++] = FLines[i];
     }
-    if (kept == FLines.size()) return;
-    // Whatever is last now had a line break of its own.
-    if (erasing) FNoFinalBreak = false;
     FLines.resize(kept);
-    FIndexValid = false;
+    IndexSections();
 }
 
 QByteArray TIniFile::ToBytes() const {
-    const QByteArrayView lineBreak = FCrLf ? QByteArrayView("\r\n") : QByteArrayView("\n");
-    qsizetype size = 0;
+    qsizetype size = FBom ? Bom.size() : 0;
     for (const TLine& line : FLines)
-        size += line.Text.size() + lineBreak.size();
-    for (const QList<TLine>& tail : FTails) {
-        for (const TLine& line : tail)
-            size += line.Text.size() + lineBreak.size();
+        size += line.Length + 2;
+    for (const auto& tail : FTails) {
+        for (const TLine& line : tail.second)
+            size += line.Length + 2;
     }
     QByteArray result;
     result.reserve(size);
-    for (int i = 0; i < FLines.size(); ++i) {
-        result += FLines[i].Text;
-        result += lineBreak;
-        if (!FTails.isEmpty()) {
-            const auto tail = FTails.constFind(i);
-            if (tail != FTails.constEnd()) {
-                for (const TLine& line : *tail) {
-                    result += line.Text;
-                    result += lineBreak;
-                }
-            }
-        }
+    if (FBom) result += Bom;
+    const auto append = [&](const TLine& line) {
+        result += TextOf(line);
+        result += BreakBytes(line.Break);
+    };
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        append(FLines[i]);
+        if (FTails.empty()) continue;
+        const auto tail = FTails.find(int(i));
+        if (tail == FTails.end()) continue;
+        for (const TLine& line : tail->second)
+            append(line);
     }
-    if (FNoFinalBreak) result.chop(lineBreak.size());
     return result;
 }

@@ -2,20 +2,24 @@
 // A small INI reader/writer with exact value rules. Sections and keys compare
 // without regard to ASCII case, spaces around keys and values do not count,
 // and everything the program does not know (other sections, keys, comments,
-// blank lines) survives a rewrite unchanged.
+// blank lines, a byte order mark, each line's own line break) survives a
+// rewrite unchanged.
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
-#include <QList>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 class TIniFile {
 public:
     TIniFile() = default;
     // Parses the text of an INI file; never fails (garbage lines are kept as
-    // they are and otherwise ignored).
+    // they are and otherwise ignored). LF, CR LF and a lone CR each end a
+    // line; a UTF-8 byte order mark at the start is not part of the first line.
     explicit TIniFile(const QByteArray& content);
 
     bool HasSection(const QString& section) const;
@@ -23,7 +27,10 @@ public:
     // header; a name that occurs again (in any case) is listed once.
     QStringList SectionNames() const;
     bool HasKey(const QString& section, const QString& key) const;
-    // Raw string value (trimmed); def when the key is missing.
+    // Raw string value (trimmed); def when the key is missing. Names and
+    // values are bytes, decoded as file names are (DecodeFileName): a value
+    // that is not valid UTF-8, such as a file name, comes back byte for byte
+    // when it is written again.
     QString ReadRaw(const QString& section, const QString& key, const QString& def = {}) const;
 
     // Typed reads by the settings rules: bool is true exactly when the first
@@ -35,7 +42,8 @@ public:
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
 
     // Writes replace the key's first occurrence, or append it to the section
-    // (creating the section at the end of the file when missing).
+    // (creating the section at the end of the file when missing). A new line
+    // ends with the file's first line break (LF when it has none).
     void WriteRaw(const QString& section, const QString& key, const QString& value);
     void WriteBool(const QString& section, const QString& key, bool value);
     void WriteInteger(const QString& section, const QString& key, int value);
@@ -46,37 +54,72 @@ public:
     QByteArray ToBytes() const;
 
 private:
+    enum TBreak : std::uint8_t { brNone, brLf, brCrLf, brCr };
+    enum TKind : std::uint8_t { lkText, lkHeader, lkKey };
+    // A line is a slice of FContent until it is rewritten; then (or when it
+    // is new) its text lives in FTexts[Start]. No line owns memory of its
+    // own, so reading a file of millions of lines costs no allocation per
+    // line.
     struct TLine {
-        QByteArray Text;     // the line as read (or as written by us)
-        QString Section;     // lower-case name of the section the line belongs to
-        QString Key;         // lower-case key, empty for non-key lines
-        bool IsHeader = false;
+        qsizetype Start = 0;
+        qsizetype Length = 0;
+        int Section = -1; // index into FSections; -1 ahead of the first header
+        TKind Kind = lkText;
+        TBreak Break = brNone;
+        bool Owned = false;
     };
     // Where a line is: FLines[Line], or, when Tail >= 0, FTails[Line][Tail].
     struct TLocation {
         int Line = -1;
         int Tail = -1;
     };
-    QList<TLine> FLines;
+    // Open addressing over hashes of ASCII-lower-cased names; the names stay
+    // in the lines, so the table holds only numbers.
+    template <typename TValue> struct TNameTable {
+        struct TSlot {
+            std::uint32_t Hash = 0;
+            bool Used = false;
+            TValue Value{};
+        };
+        std::vector<TSlot> Slots;
+        qsizetype Count = 0;
+        template <typename TNameOf> const TValue* Find(QByteArrayView name, std::uint32_t hash, TNameOf nameOf) const;
+        void Insert(std::uint32_t hash, const TValue& value);
+    };
+    struct TSection {
+        int FirstHeader = -1;
+        // Headers of further copies of the section, in file order; rare
+        // enough that only they cost an allocation.
+        std::vector<int> MoreHeaders;
+        // Built on the first lookup of a key in the section.
+        bool KeysIndexed = false;
+        TNameTable<TLocation> Keys;
+        int Anchor = -1; // new keys follow this line's tail
+    };
+
+    QByteArray FContent;
+    std::vector<QByteArray> FTexts;
+    std::vector<TLine> FLines;
     // Keys added to a section wait here, behind the section's last key line,
-    // so that adding never moves the lines after them and the index stays
-    // right: saving every key into a file of millions of lines costs no pass
-    // over the file per key. EraseSection folds them back into FLines.
-    QHash<int, QList<TLine>> FTails;
-    // The whole file is written with one line break: the first one found.
-    bool FCrLf = false;
-    // The last line had no line break and nothing has been added behind it.
-    bool FNoFinalBreak = false;
-    // Lookups go through hashes so that huge files stay linear; built on
-    // demand, kept up to date by adding, dropped by erasing.
-    mutable QHash<QString, int> FSectionIndex;                   // first header line
-    mutable QHash<QString, QHash<QString, TLocation>> FKeyIndex; // first key line
-    mutable QHash<QString, int> FSectionAnchor;                  // new keys follow this line's tail
-    mutable bool FIndexValid = false;
-    void BuildIndex() const;
-    int FindSection(const QString& section) const;
+    // so that adding never moves the lines after them and the indexes stay
+    // right. EraseSection folds them back into FLines.
+    std::unordered_map<int, std::vector<TLine>> FTails;
+    bool FBom = false;
+    TBreak FNewBreak = brLf;
+    mutable std::vector<TSection> FSections;
+    TNameTable<int> FSectionIndex;
+
+    QByteArrayView TextOf(const TLine& line) const;
+    QByteArrayView SectionNameOf(const TLine& header) const;
+    QByteArrayView KeyNameOf(const TLine& line) const;
+    void IndexSections();
+    int FindSection(QByteArrayView name) const;
+    int AddSection(QByteArrayView name, int headerLine);
     const TLocation* FindKey(const QString& section, const QString& key) const;
+    void IndexKeys(TSection& section) const;
     TLine& LineAt(TLocation location);
     const TLine& LineAt(TLocation location) const;
+    void SetText(TLine& line, QByteArray text);
+    TLine NewLine(QByteArray text, TKind kind, int section);
     void FoldTails();
 };

@@ -2,10 +2,42 @@
 // The few calls that are POSIX-specific live here and nowhere else.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <sys/types.h>
+
+// File names are bytes here, and not every name is valid UTF-8: a file
+// copied from an old disk or an archive may be called "caf\xE9.txt". Qt's own
+// conversion (QFile::decodeName/encodeName) turns such bytes into U+FFFD and
+// back into other bytes, so the file can neither be opened nor saved again,
+// and Qt's folder listings leave it out. Every name that reaches the file
+// system goes through this pair instead: valid UTF-8 decodes as usual, and
+// each byte that is not part of a valid sequence becomes the lone surrogate
+// U+DC80..U+DCFF, which no decoded text contains and which encodes back to
+// that very byte. So bytes -> name -> bytes is exact for every name.
+// Qt's file classes (QFile, QFileInfo, QSaveFile, QDir,
+// QFileSystemWatcher) encode such a name the lossy way: a name that may hold
+// these bytes must reach the system through EncodeFileName and POSIX calls.
+QString DecodeFileName(QByteArrayView bytes);
+QByteArray EncodeFileName(QStringView name);
+// The name for people: the escaped bytes show as U+FFFD.
+QString DisplayFileName(const QString& name);
+// The name as a full path relative to the current folder, "." and ".."
+// resolved by name (as QFileInfo::absoluteFilePath does, but exact).
+QString AbsoluteFileName(const QString& name);
+// Whether the name exists / is a regular file (symlinks followed).
+bool FileExists(const QString& name);
+bool IsRegularFile(const QString& name);
+// The path of a file: URL (from a drop or a file dialog) with its bytes as
+// they were percent-encoded; empty for URLs that are not local files. And the
+// URL for a name, for handing it to a dialog.
+QString FileNameFromUrl(const QUrl& url);
+QUrl UrlFromFileName(const QString& name);
 
 // An exclusive advisory lock (flock) on a lock file, held for the object's
 // lifetime. The kernel drops it when the process dies, so a crash never leaves
@@ -68,3 +100,6 @@ QString UserRuntimeFolder();
 // pipe, and quit runs on the user-interface thread when the pipe is read.
 // Needs a QCoreApplication.
 void QuitOnTermSignals(std::function<void()> quit);
+// Whether SIGTERM or SIGHUP has arrived: the session is ending, and nobody
+// may be there to answer a question.
+bool TermSignalReceived();

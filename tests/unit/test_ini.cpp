@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uIni.h"
 
+#include "core/uPlatform.h"
+
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 namespace {
 
@@ -95,6 +99,24 @@ TEST(IniValues, WritesRenderKeyEqualsValue) {
                              "Path=/tmp/\xc3\xa4\xe2\x82\xac.txt\n");
     const TIniFile reread(ini.ToBytes());
     EXPECT_EQ(reread.ReadString("S", "Path", {}), QString::fromUtf8("/tmp/\xc3\xa4\xe2\x82\xac.txt"));
+}
+
+TEST(IniValues, BytesThatAreNotUtf8ComeBackUnchanged) {
+    // File names are bytes: "caf\xE9.txt" in Latin-1 must be written back as
+    // it was read, and a value written from such a name must read back equal.
+    const QByteArray raw = "[Zuletzt]\nDatei1=/tmp/d\xE9j\xE0/caf\xE9.txt\n\xFF\xFE=x\n[\xE9]\nk=\xC3\n";
+    TIniFile ini(raw);
+    const QString name = ini.ReadString("Zuletzt", "Datei1", {});
+    EXPECT_EQ(EncodeFileName(name), "/tmp/d\xE9j\xE0/caf\xE9.txt");
+    EXPECT_TRUE(ini.HasKey("Zuletzt", DecodeFileName("\xFF\xFE")));
+    EXPECT_TRUE(ini.HasSection(DecodeFileName("\xE9")));
+    EXPECT_FALSE(ini.HasSection(DecodeFileName("\xC3\xA9")));
+    ini.WriteString("Zuletzt", "Datei1", name);
+    ini.WriteString(DecodeFileName("\xE9"), "k", ini.ReadRaw(DecodeFileName("\xE9"), "k"));
+    EXPECT_EQ(ini.ToBytes(), raw);
+    ini.WriteString("Zuletzt", "Datei2", DecodeFileName("/x/\x80\xC3\xA4"));
+    EXPECT_TRUE(ini.ToBytes().contains("\nDatei2=/x/\x80\xC3\xA4\n"));
+    EXPECT_EQ(TIniFile(ini.ToBytes()).ReadString("Zuletzt", "Datei2", {}), DecodeFileName("/x/\x80\xC3\xA4"));
 }
 
 TEST(IniValues, LineBreakInValueCannotInjectLines) {
@@ -206,26 +228,54 @@ TEST(IniLayout, EraseSectionKeepsNeighbours) {
     EXPECT_EQ(ini.ToBytes(), "; top\n[A]\nx=1\n\n[Zuletzt]\nDatei1=b\n");
 }
 
-TEST(IniLineBreaks, FirstBreakFoundIsUsedForTheWholeFile) {
+TEST(IniLineBreaks, EveryBreakReadsAndEachLineKeepsItsOwn) {
+    // LF, CR LF and a lone CR each end a line. Lines written back keep their
+    // own break; new lines take the file's first one (LF without any).
     struct Case {
         QByteArray In;
         QByteArray Out;
     };
     const Case cases[] = {
+        {"[A]\nx=1\n", "[A]\nx=2\ny=3\n\n[N]\nk=v\n"},
         {"[A]\r\nx=1\r\n", "[A]\r\nx=2\r\ny=3\r\n\r\n[N]\r\nk=v\r\n"},
-        {"[A]\r\nx=1\ny=0\n", "[A]\r\nx=2\r\ny=3\r\n\r\n[N]\r\nk=v\r\n"},
-        {"[A]\nx=1\r\ny=0\r\n", "[A]\nx=2\ny=3\n\n[N]\nk=v\n"},
-        // A lone CR is no line break: this is one header line.
-        {"[A]\rx=1", "[A]\rx=1\nx=2\ny=3\n\n[N]\nk=v\n"},
+        {"[A]\rx=1\r", "[A]\rx=2\ry=3\r\r[N]\rk=v\r"},
+        {"[A]\rx=1", "[A]\rx=2\ry=3\r\r[N]\rk=v\r"},
+        {"[A]", "[A]\nx=2\ny=3\n\n[N]\nk=v\n"},
+        // Mixed: nothing that is not rewritten changes a byte.
+        {"[A]\r\nx=1\ny=0\r; c\n\r", "[A]\r\nx=2\ny=3\r; c\n\r[N]\r\nk=v\r\n"},
+        {"; top\r[A]\nx=1\r\n", "; top\r[A]\nx=2\r\ny=3\r\r[N]\rk=v\r"},
+        // LF CR is two breaks with an empty line between.
+        {"[A]\n\rx=1\n\r", "[A]\n\rx=2\ny=3\n\r[N]\nk=v\n"},
     };
     for (const Case& c : cases) {
         TIniFile ini(c.In);
+        EXPECT_EQ(ini.ReadInteger("A", "x", 1), 1) << c.In.toPercentEncoding().constData();
+        EXPECT_EQ(ini.ToBytes(), c.In);
         ini.WriteInteger("A", "x", 2);
         ini.WriteInteger("A", "y", 3);
         ini.WriteString("N", "k", "v");
         EXPECT_EQ(ini.ToBytes(), c.Out) << c.In.toPercentEncoding().constData();
+        const TIniFile reread(ini.ToBytes());
+        EXPECT_EQ(reread.ReadInteger("A", "x", 0), 2);
+        EXPECT_EQ(reread.ReadInteger("A", "y", 0), 3);
+        EXPECT_EQ(reread.ReadRaw("N", "k"), "v");
     }
-    EXPECT_EQ(TIniFile("[A]\r\nx=1\r\n").ToBytes(), "[A]\r\nx=1\r\n");
+}
+
+TEST(IniLineBreaks, ByteOrderMarkIsNoPartOfTheFirstSection) {
+    const QByteArray bom = "\xEF\xBB\xBF";
+    TIniFile ini(bom + "[Fenster]\r\nWidth=800\r\n");
+    EXPECT_TRUE(ini.HasSection("Fenster"));
+    EXPECT_EQ(ini.SectionNames(), QStringList{"Fenster"});
+    EXPECT_EQ(ini.ReadInteger("Fenster", "Width", 0), 800);
+    ini.WriteInteger("Fenster", "Width", 900);
+    ini.WriteInteger("Fenster", "Height", 600);
+    EXPECT_EQ(ini.ToBytes(), bom + "[Fenster]\r\nWidth=900\r\nHeight=600\r\n");
+    // Only a mark at the very start is one; elsewhere it is text.
+    const TIniFile inside("[A]\n" + bom + "[B]\nk=1\n");
+    EXPECT_FALSE(inside.HasSection("B"));
+    EXPECT_EQ(inside.ToBytes(), "[A]\n" + bom + "[B]\nk=1\n");
+    EXPECT_EQ(TIniFile(bom).ToBytes(), bom);
 }
 
 TEST(IniRobustness, EmptyAndBinaryInput) {
@@ -248,28 +298,39 @@ TEST(IniRobustness, EmptyAndBinaryInput) {
     }
 }
 
-TEST(IniRobustness, HugeGarbageFileStaysLinear) {
-    // About 5 MB of short lines, many of them keys and headers, so that a
-    // quadratic lookup or insert would take minutes instead of well under one.
+namespace {
+
+// Short lines, many of them keys and headers of 50 sections, with all three
+// line breaks.
+QByteArray GarbageIni(qsizetype size) {
     QRandomGenerator random(99);
     QByteArray bytes;
-    bytes.reserve(5 << 20);
-    while (bytes.size() < (5 << 20)) {
-        switch (random.bounded(4)) {
+    bytes.reserve(size + 64);
+    while (bytes.size() < size) {
+        switch (random.bounded(5)) {
         case 0:
             bytes += "[S" + QByteArray::number(random.bounded(50)) + "]\n";
             break;
         case 1:
-            bytes += "k" + QByteArray::number(random.bounded(100000)) + "=v\n";
+            bytes += "k" + QByteArray::number(random.bounded(100000)) + "=v\r";
             break;
         case 2:
             bytes += "\x01\xfe==\r\n";
+            break;
+        case 3:
+            bytes += "Key" + QByteArray::number(random.bounded(1000)) + " = some value\n";
             break;
         default:
             bytes += "garbage line\n";
             break;
         }
     }
+    return bytes;
+}
+
+// Reads, writes keys into old and new sections, erases one and renders the
+// file again; returns the time taken in nanoseconds.
+qint64 ReadAndRewrite(const QByteArray& bytes, QByteArray* out = nullptr) {
     QElapsedTimer timer;
     timer.start();
     TIniFile ini(bytes);
@@ -279,8 +340,36 @@ TEST(IniRobustness, HugeGarbageFileStaysLinear) {
         ini.WriteInteger("Fresh" + QString::number(i), "key", i);
     }
     ini.EraseSection("S3");
-    const QByteArray out = ini.ToBytes();
-    EXPECT_LT(timer.elapsed(), 10000);
+    const QByteArray result = ini.ToBytes();
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (out) *out = result;
+    return elapsed;
+}
+
+// Heap in use: the arena's blocks and the large ones mapped on their own.
+qsizetype HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qsizetype(info.uordblks + info.hblkhd);
+}
+
+} // namespace
+
+TEST(IniRobustness, HugeGarbageFileStaysLinear) {
+    // Eight times the input may take about eight times as long, never the
+    // square of it (a lookup or insert that walks the file would). Rounds
+    // alternate, so that a busy moment of the machine hits both sizes.
+    const QByteArray small = GarbageIni(256 << 10);
+    const QByteArray large = GarbageIni(2 << 20);
+    qint64 smallBest = LLONG_MAX;
+    qint64 largeBest = LLONG_MAX;
+    for (int round = 0; round < 5; ++round) {
+        smallBest = std::min(smallBest, ReadAndRewrite(small));
+        largeBest = std::min(largeBest, ReadAndRewrite(large));
+    }
+    EXPECT_LT(largeBest, smallBest * 8 * 4) << smallBest << " ns for 256 KB, " << largeBest << " ns for 2 MB";
+
+    QByteArray out;
+    ReadAndRewrite(large, &out);
     const TIniFile reread(out);
     EXPECT_EQ(reread.ReadInteger("S7", "new7", -1), 7);
     EXPECT_EQ(reread.ReadInteger("Fresh29", "key", -1), 29);
@@ -291,4 +380,22 @@ TEST(IniRobustness, HugeGarbageFileStaysLinear) {
     oneLine[0] = '[';
     TIniFile single(oneLine);
     EXPECT_EQ(single.ToBytes(), oneLine);
+}
+
+TEST(IniRobustness, ReadingCostsNoCopyPerLine) {
+    // Reading a 10 MB settings file took seconds when every line became
+    // objects of its own; a line is now a few numbers into the file's bytes,
+    // so what reading holds beside the file stays about the file's size.
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < (4 << 20); ++i) {
+        if (i % 8 == 0) bytes += "[Plugin " + QByteArray::number(i / 8) + "]\n";
+        bytes += "Option" + QByteArray::number(i % 8) + " = value number " + QByteArray::number(i) + "\n";
+    }
+    bytes += "[Fenster]\nWidth=800\n";
+    const qsizetype before = HeapInUse();
+    TIniFile ini(bytes);
+    EXPECT_EQ(ini.ReadInteger("Fenster", "Width", 0), 800);
+    EXPECT_EQ(ini.ReadRaw("Plugin 77", "Option3"), "value number 619");
+    const qsizetype held = HeapInUse() - before;
+    EXPECT_LT(held, bytes.size() * 2) << held << " bytes held for " << bytes.size() << " bytes read";
 }
