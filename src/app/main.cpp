@@ -24,9 +24,12 @@ const char* const HelpText =
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
 
+// Arguments are bytes; a file name among them must come back byte for byte
+// when it is opened and saved (Qt's local 8-bit conversion would not).
 QStringList ArgumentsOf(int argc, char** argv) {
     QStringList args;
-    for (int i = 0; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+    for (int i = 0; i < argc; ++i)
+        args.append(DecodeFileName(argv[i]));
     return args;
 }
 

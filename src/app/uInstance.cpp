@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -64,8 +63,7 @@ QString FirstFileParam() {
         const bool skip = arg.startsWith(QLatin1String("--")) || SameOption(prev, QStringLiteral("--notiz"));
         prev = arg;
         if (skip || arg.isEmpty()) continue;
-        const QFileInfo info(arg);
-        if (info.exists() && info.isFile()) return arg;
+        if (IsRegularFile(arg)) return arg;
     }
     return {};
 }

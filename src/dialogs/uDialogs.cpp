@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/uDialogs.h"
 
+#include "core/uPlatform.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -37,15 +39,40 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, TMsgKind kind, const QS
     return static_cast<QMessageBox::StandardButton>(rc);
 }
 
+namespace {
+// A chosen name of a file right inside the folder as the dialog showed it
+// becomes a name in the folder itself.
+QString RestoreInFolder(const QString& chosen, const QString& folder) {
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QString shownPrefix = DisplayFileName(prefix);
+    if (shownPrefix == prefix || !chosen.startsWith(shownPrefix) ||
+        chosen.indexOf(u'/', shownPrefix.size()) >= 0)
+        return chosen;
+    return prefix + chosen.sliced(shownPrefix.size());
+}
+} // namespace
+
 QString AskOpenFileName(QWidget* parent, const QString& folder, const QString& filter) {
     if (Hooks() && Hooks()->OpenFile) return Hooks()->OpenFile(folder, filter);
-    return QFileDialog::getOpenFileName(parent, QString(), folder, ToQtFilter(filter));
+    const QUrl url =
+        QFileDialog::getOpenFileUrl(parent, QString(), UrlFromFileName(folder), ToQtFilter(filter));
+    const QString chosen = FileNameFromUrl(url);
+    return folder.isEmpty() || chosen.isEmpty() ? chosen : RestoreInFolder(chosen, AbsoluteFileName(folder));
 }
 
 QString AskSaveFileName(QWidget* parent, const QString& fileName, const QString& filter) {
     if (Hooks() && Hooks()->SaveFile) return Hooks()->SaveFile(fileName, filter);
     // The dialog asks before overwriting; no default extension is added.
-    return QFileDialog::getSaveFileName(parent, QString(), fileName, ToQtFilter(filter));
+    const QUrl url =
+        QFileDialog::getSaveFileUrl(parent, QString(), UrlFromFileName(fileName), ToQtFilter(filter));
+    return RestoreDialogFileName(FileNameFromUrl(url), fileName);
+}
+
+QString RestoreDialogFileName(const QString& chosen, const QString& proposed) {
+    if (chosen.isEmpty() || proposed.isEmpty()) return chosen;
+    const QString exact = AbsoluteFileName(proposed);
+    if (chosen == DisplayFileName(exact)) return exact;
+    return RestoreInFolder(chosen, exact.left(exact.lastIndexOf(u'/')));
 }
 
 QString ToQtFilter(const QString& pipeFilter) {

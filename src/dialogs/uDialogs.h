@@ -18,9 +18,16 @@ enum TMsgKind { mkInformation, mkWarning, mkError, mkQuestion };
 QMessageBox::StandardButton ShowMessage(QWidget* parent, TMsgKind kind, const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
-// Empty when cancelled.
+// Empty when cancelled. Names travel to and from the dialogs as file: URLs,
+// which keep bytes that are not UTF-8 (see DecodeFileName).
 QString AskOpenFileName(QWidget* parent, const QString& folder, const QString& filter);
 QString AskSaveFileName(QWidget* parent, const QString& fileName, const QString& filter);
+
+// Qt's own dialog shows such bytes as U+FFFD and hands the name back that
+// way. A name the user left as shown means the proposed one: chosen is
+// mapped back to proposed, or to a file in proposed's folder when only the
+// file part was changed. Any other name is returned as it is.
+QString RestoreDialogFileName(const QString& chosen, const QString& proposed);
 
 // "All files|*.*|Text files|*.txt" -> "All files (*);;Text files (*.txt)".
 // "*.*" becomes "*", so files without an extension are listed too.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/uEditor.h"
 
+#include "core/uPlatform.h"
+
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
@@ -230,8 +232,10 @@ void TEditor::RemoveKeyBinding(int key) {
 QStringList DroppedLocalFiles(const QMimeData* mime) {
     QStringList out;
     if (!mime || !mime->hasUrls()) return out;
+    // The URL carries the name's bytes; toLocalFile would turn those that are
+    // not UTF-8 into U+FFFD.
     for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) out.append(url.toLocalFile());
+        if (url.isLocalFile()) out.append(FileNameFromUrl(url));
     return out;
 }
 

@@ -126,7 +126,7 @@ void TfrmMain::miNewClick() {
 
 void TfrmMain::miOpenClick() {
     if (!AskSaveChanges()) return;
-    const QString folder = FFileName.isEmpty() ? QString() : QFileInfo(FFileName).absolutePath();
+    const QString folder = FFileName.isEmpty() ? QString() : QFileInfo(AbsoluteFileName(FFileName)).path();
     const QString name = AskOpenFileName(this, folder, FFileFilter);
     if (!name.isEmpty()) OpenFileReporting(name);
 }
@@ -143,7 +143,7 @@ void TfrmMain::miSaveAsClick() { SaveAs(); }
 void TfrmMain::FormDropFiles(const QStringList& fileNames) {
     if (fileNames.isEmpty()) return;
     const QString& name = fileNames.first();
-    if (!QFileInfo::exists(name)) return;
+    if (!FileExists(name)) return;
     if (IsNonRegularFile(name)) {
         // Say why a folder or device does not open, before asking anything.
         OpenFileReporting(name);
@@ -161,13 +161,13 @@ void TfrmMain::SynEdit1StatusChange() {
 
 
 void TfrmMain::UpdateTitle() {
-    QString name = FFileName.isEmpty() ? rsUntitled.Text() : QFileInfo(FFileName).fileName();
+    QString name = FFileName.isEmpty() ? rsUntitled.Text() : DisplayFileName(QFileInfo(FFileName).fileName());
     if (SynEdit1->IsModified()) name.prepend(u'*');
     setWindowTitle(name + QStringLiteral(" - Mirvel [") + FFileTypeName + u']');
 }
 
 void TfrmMain::UpdateStatusBar() {
-    FPanels[0]->setText(FFileName.isEmpty() ? rsNewFile.Text() : FFileName);
+    FPanels[0]->setText(FFileName.isEmpty() ? rsNewFile.Text() : DisplayFileName(FFileName));
     SynEdit1StatusChange();
     FPanels[2]->setText(EncodingDisplayName(FEncoding));
     FPanels[3]->setText(QLatin1String(LineEndingNames[FLineEnding]));

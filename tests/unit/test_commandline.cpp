@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line's three readers and the notes host's instance name.
+// The command line's three readers, file names that are not UTF-8, and the
+// notes host's instance name.
 #include "app/uInstance.h"
+#include "core/uPlatform.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 class CommandLine : public ::testing::Test {
@@ -67,13 +74,127 @@ TEST_F(CommandLine, OptionsCompareIgnoringAsciiCaseOnly) {
     EXPECT_FALSE(HasParam(QStringLiteral("--zettel")));
 }
 
+TEST_F(CommandLine, FirstFileParamFindsNamesThatAreNotUtf8) {
+    // Latin-1 names, as an old archive or disk leaves them; the arguments
+    // arrive as bytes and are decoded the way main() does.
+    const QByteArray folder = QFile::encodeName(FDir.path());
+    const QByteArray latin1 = folder + "/caf\xE9.txt";
+    const QByteArray inFolder = folder + "/d\xE9j\xE0/notes.txt";
+    ASSERT_EQ(::mkdir((folder + "/d\xE9j\xE0").constData(), 0700), 0);
+    for (const QByteArray& path : {latin1, inFolder}) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const QString missing = DecodeFileName(folder + "/caf\xE8.txt"); // same as shown, other byte
+    struct TCase {
+        QStringList Args;
+        QByteArray Expected;
+    };
+    const TCase cases[] = {
+        {{DecodeFileName(latin1)}, latin1},
+        {{missing, DecodeFileName(inFolder)}, inFolder},
+        {{DecodeFileName(folder + "/d\xE9j\xE0")}, {}},
+        {{missing}, {}},
+    };
+    for (const TCase& c : cases) {
+        Args(c.Args);
+        EXPECT_EQ(EncodeFileName(FirstFileParam()), c.Expected) << c.Expected.toPercentEncoding().constData();
+    }
+    EXPECT_TRUE(FileExists(DecodeFileName(latin1)) && IsRegularFile(DecodeFileName(inFolder)));
+    EXPECT_FALSE(FileExists(missing) || IsRegularFile(DecodeFileName(folder + "/d\xE9j\xE0")));
+}
+
+TEST(FileNames, EveryByteStringSurvivesDecodingAndEncoding) {
+    const QByteArray cases[] = {
+        "",
+        "plain.txt",
+        "/tmp/caf\xE9.txt",
+        "/d\xE9j\xE0/n.txt",
+        "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80",
+        // A byte order mark is three bytes of a name, at its start or later.
+        "\xEF\xBB\xBF"
+        "bom",
+        "\xEF\xBB\xBF\xEF\xBB\xBF",
+        "\xE9\xEF\xBB\xBFx",
+        "a\xEF\xBB\xBF",
+        // Overlong, surrogate, beyond U+10FFFF, cut short, stray continuation.
+        "\xC0\x80",
+        "\xE0\x80\xAF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80",
+        "\xE2\x82",
+        "x\xF0\x9F\x98",
+        "\x80\xBF",
+        "\xFF\xFE",
+        "\xF0\x9F\x98\x80\xE9",
+        "\xEF\xBF\xBE\xEF\xBF\xBD",
+    };
+    for (const QByteArray& bytes : cases) {
+        const QString name = DecodeFileName(bytes);
+        EXPECT_EQ(EncodeFileName(name), bytes) << bytes.toPercentEncoding().constData();
+        if (QByteArrayView(bytes).isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF")) {
+            EXPECT_EQ(name, QString::fromUtf8(bytes)); // valid names decode as ever
+        }
+    }
+    QRandomGenerator random(8);
+    for (int round = 0; round < 5000; ++round) {
+        QByteArray bytes(random.bounded(12), '\0');
+        for (char& c : bytes)
+            c = char(random.bounded(2) ? random.bounded(0x80, 0x100) : random.bounded(0x20, 0x80));
+        ASSERT_EQ(EncodeFileName(DecodeFileName(bytes)), bytes) << bytes.toPercentEncoding().constData();
+    }
+}
+
+TEST(FileNames, OddBytesShowAsReplacementCharacters) {
+    EXPECT_EQ(DisplayFileName(DecodeFileName("caf\xE9.txt")), QStringLiteral("caf\uFFFD.txt"));
+    EXPECT_EQ(DisplayFileName(DecodeFileName("\xF0\x9F\x98\x80\xE9")), QStringLiteral("\U0001F600\uFFFD"));
+    EXPECT_EQ(DisplayFileName(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
+TEST(FileNames, PathsAndUrlsKeepTheBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/d\xE9j\xE0";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QString before = QDir::currentPath();
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    EXPECT_EQ(EncodeFileName(AbsoluteFileName(DecodeFileName("sub/../caf\xE9.txt"))),
+              folder + "/caf\xE9.txt");
+    ASSERT_TRUE(QDir::setCurrent(before));
+    EXPECT_EQ(AbsoluteFileName(QStringLiteral("/a/./b/../c")), QStringLiteral("/a/c"));
+
+    struct TCase {
+        const char* Url;
+        QByteArray Expected;
+    };
+    const TCase cases[] = {
+        {"file:///tmp/caf%E9.txt", "/tmp/caf\xE9.txt"},
+        {"file:///tmp/d%E9j%E0/%C3%A4%20b.txt", "/tmp/d\xE9j\xE0/\xC3\xA4 b.txt"},
+        {"file://localhost/tmp/x%FF", "/tmp/x\xFF"},
+        {"file:///tmp/100%25", "/tmp/100%"},
+        {"https://example.org/caf%E9.txt", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(EncodeFileName(FileNameFromUrl(QUrl(QString::fromLatin1(c.Url)))), c.Expected) << c.Url;
+    for (const QByteArray& path : {QByteArray("/tmp/caf\xE9 #1?.txt"), QByteArray("/\xFF\xFE/%41")}) {
+        const QUrl url = UrlFromFileName(DecodeFileName(path));
+        EXPECT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+        EXPECT_EQ(EncodeFileName(FileNameFromUrl(url)), path);
+    }
+}
+
 TEST(InstanceName, HashOfTheNotesFolder) {
     // FNV-1a of "/home/u/notes/".
     EXPECT_EQ(MakeInstanceName(QStringLiteral("/home/u/notes")), QStringLiteral("MirvelZettel_F3194714"));
-    EXPECT_EQ(MakeInstanceName(QStringLiteral("/home/u/notes")), MakeInstanceName(QStringLiteral("/HOME/U/Notes/")));
-    EXPECT_NE(MakeInstanceName(QStringLiteral("/home/u/notes")), MakeInstanceName(QStringLiteral("/home/u/note")));
+    EXPECT_EQ(MakeInstanceName(QStringLiteral("/home/u/notes")),
+              MakeInstanceName(QStringLiteral("/HOME/U/Notes/")));
+    EXPECT_NE(MakeInstanceName(QStringLiteral("/home/u/notes")),
+              MakeInstanceName(QStringLiteral("/home/u/note")));
     // Only ASCII letters fold.
     EXPECT_NE(MakeInstanceName(QStringLiteral("/ä")), MakeInstanceName(QStringLiteral("/Ä")));
     EXPECT_EQ(MakeInstanceName(QString()), QString());
-    EXPECT_TRUE(MakeInstanceName(QStringLiteral("/x")).contains(QRegularExpression(QStringLiteral("^MirvelZettel_[0-9A-F]{8}$"))));
+    EXPECT_TRUE(MakeInstanceName(QStringLiteral("/x"))
+                    .contains(QRegularExpression(QStringLiteral("^MirvelZettel_[0-9A-F]{8}$"))));
 }
