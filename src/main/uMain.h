@@ -54,6 +54,8 @@ RESSTR(rsReinterpretDiscards, "umain.rsreinterpretdiscards",
        "Reinterpreting discards the unsaved changes. Continue?");
 RESSTR(rsFileNoLongerExists, "umain.rsfilenolongerexists", "The file no longer exists:");
 RESSTR(rsRemoveFromList, "umain.rsremovefromlist", "Remove it from the list?");
+RESSTR(rsSettingsNotSaved, "umain.rssettingsnotsaved",
+       "The settings (window place, font, zoom, recent files) could not be saved:");
 RESSTR(rsNoteHostFailed, "umain.rsnotehostfailed",
        "The note could not be opened: the Mirvel process that holds the notes could not be started.");
 RESSTR(rsNoteRuntimeFailed, "umain.rsnoteruntimefailed",
@@ -115,6 +117,7 @@ public:
     void RefreshRecentMenu();
     void AddRecentFile(const QString& fileName);
     void RecentFileClick(int index);
+    void SaveRecentQuietly();
 
     // Search pane.
     void ShowSearchPanel();
@@ -219,6 +222,8 @@ private:
     void CreateEditMenu();
     void CreateViewMenu();
     void SetFontHeight(int height);
+    // Tells the user, the first time only, why the settings were not saved.
+    void ReportSettingsNotSaved(const QString& reason);
     void MarkFoundLine(int line);
     void SearchOptionChange();
     void ApplySearchMarkup(bool valid);
@@ -357,6 +362,9 @@ private:
     QStringList FRecentFiles;
     QRect FNormalBounds;
     TWindowSettings FLoadedSettings;
+    bool FSettingsFailureReported = false;
+    // The font the user chose; the editor shows a fallback while it is not installed.
+    QString FFontName;
     QString FCommentToken = QStringLiteral("#");
     bool FFontMonospaceOnly = true;
     int FFontDlgWidth = 0;

@@ -2,11 +2,11 @@
 // TfrmMain: the recent-files items of the File menu.
 #include "main/uMain.h"
 
+#include "core/uPlatform.h"
 #include "core/uRecentFiles.h"
 #include "dialogs/uDialogs.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QMenu>
 
 void TfrmMain::CreateRecentItems() {
@@ -27,9 +27,12 @@ void TfrmMain::RefreshRecentMenu() {
     for (int n = 0; n < RecentFileCount; ++n) {
         QAction* item = FRecentItems[n];
         if (n < FRecentFiles.size()) {
-            item->setText(RecentItemCaption(n, FRecentFiles[n]));
-            item->setToolTip(FRecentFiles[n]);
-            item->setStatusTip(FRecentFiles[n]);
+            // A name that is not valid UTF-8 shows U+FFFD for its odd bytes;
+            // the entry itself keeps them.
+            const QString shown = DisplayFileName(FRecentFiles[n]);
+            item->setText(RecentItemCaption(n, shown));
+            item->setToolTip(shown);
+            item->setStatusTip(shown);
             item->setVisible(true);
         } else {
             item->setVisible(false);
@@ -38,32 +41,31 @@ void TfrmMain::RefreshRecentMenu() {
     miFileSep2->setVisible(!FRecentFiles.isEmpty());
 }
 
-namespace {
-void SaveRecentQuietly(const QStringList& list) {
+void TfrmMain::SaveRecentQuietly() {
     // The list is a convenience: a settings folder that cannot be written must
     // not stop opening or saving documents.
     try {
-        SaveRecentFiles(list);
-    } catch (const EFileError&) {
+        SaveRecentFiles(FRecentFiles);
+    } catch (const EFileError& e) {
+        ReportSettingsNotSaved(e.Message());
     }
 }
-} // namespace
 
 void TfrmMain::AddRecentFile(const QString& fileName) {
-    AddToRecentList(FRecentFiles, QFileInfo(fileName).absoluteFilePath());
-    SaveRecentQuietly(FRecentFiles);
+    AddToRecentList(FRecentFiles, AbsoluteFileName(fileName));
+    SaveRecentQuietly();
     RefreshRecentMenu();
 }
 
 void TfrmMain::RecentFileClick(int index) {
     if (index >= FRecentFiles.size()) return;
     const QString path = FRecentFiles[index];
-    if (!QFileInfo::exists(path)) {
-        const QString text = rsFileNoLongerExists.Text() + u'\n' + path + QStringLiteral("\n\n") +
-                             rsRemoveFromList.Text();
+    if (!FileExists(path)) {
+        const QString text = rsFileNoLongerExists.Text() + u'\n' + DisplayFileName(path) +
+                             QStringLiteral("\n\n") + rsRemoveFromList.Text();
         if (ShowMessage(this, mkWarning, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
             FRecentFiles.removeAt(index);
-            SaveRecentQuietly(FRecentFiles);
+            SaveRecentQuietly();
             RefreshRecentMenu();
         }
         return;

@@ -3,12 +3,14 @@
 #include "main/uMain.h"
 
 #include "core/uFontHeight.h"
+#include "core/uPlatform.h"
+#include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <cstdlib>
 
@@ -26,6 +28,7 @@ void TfrmMain::ApplySettings() {
 
     // The stored height is the zoomed one, and also the normal size from now on.
     if (s.FontHeight != 0) FBaseFontHeight = FFontHeight = ClampedFontHeight(s.FontHeight);
+    FFontName = s.FontName;
     const QFont current = SynEdit1->EditorFont();
     SynEdit1->SetEditorFont(s.FontName.isEmpty() ? current.family() : s.FontName, std::abs(FFontHeight),
                             s.FontStyle & 0xF);
@@ -48,7 +51,8 @@ void TfrmMain::ApplySettings() {
 
     chkKeepSearch->setChecked(s.KeepSearchTerm);
     if (s.KeepSearchTerm) edSearch->setText(s.SearchTerm);
-    if (s.SearchPaneWidth > 0) Splitter1->setSizes({std::max(1, width() - s.SearchPaneWidth), s.SearchPaneWidth});
+    if (s.SearchPaneWidth > 0)
+        Splitter1->setSizes({std::max(1, width() - s.SearchPaneWidth), s.SearchPaneWidth});
     if (s.SearchPaneVisible) pnlSearch->show();
 
     if (s.Valid) {
@@ -67,7 +71,9 @@ void TfrmMain::SaveSettings() {
     s.Height = FNormalBounds.height();
     s.Maximized = isMaximized() && !isMinimized();
     s.ForegroundOnStart = FForegroundOnStart;
-    s.FontName = SynEdit1->EditorFont().family();
+    // A font that is not installed here stays the user's choice; the editor
+    // only shows a fallback for it.
+    s.FontName = FFontName.isEmpty() ? SynEdit1->EditorFont().family() : FFontName;
     s.FontHeight = FFontHeight;
     s.FontStyle = SynEdit1->FontStyleBits();
     s.FontMonospaceOnly = FFontMonospaceOnly;
@@ -76,7 +82,8 @@ void TfrmMain::SaveSettings() {
     s.WordHighlight = FWordHighlight;
     s.SearchPaneVisible = pnlSearch->isVisibleTo(this);
     s.SearchPaneWidth = pnlSearch->width();
-    if (!s.SearchPaneVisible && FLoadedSettings.SearchPaneWidth > 0) s.SearchPaneWidth = FLoadedSettings.SearchPaneWidth;
+    if (!s.SearchPaneVisible && FLoadedSettings.SearchPaneWidth > 0)
+        s.SearchPaneWidth = FLoadedSettings.SearchPaneWidth;
     s.WrapLines = FWrapLines;
     s.GutterVisible = FGutterVisible;
     s.MarginVisible = FMarginVisible;
@@ -91,8 +98,17 @@ void TfrmMain::SaveSettings() {
     try {
         SaveWindowSettings(s, FLoadedSettings);
         FLoadedSettings = s;
-    } catch (const EFileError&) {
+    } catch (const EFileError& e) {
         // Settings are saved in passing (closing, quitting); a settings
         // folder that cannot be written must not keep the window open.
+        ReportSettingsNotSaved(e.Message());
     }
+}
+
+void TfrmMain::ReportSettingsNotSaved(const QString& reason) {
+    // Every later save fails the same way: once is enough. When the session
+    // is ending nobody may be there to answer, and the quit must go on.
+    if (FSettingsFailureReported || TermSignalReceived()) return;
+    FSettingsFailureReported = true;
+    ShowMessage(this, mkWarning, rsSettingsNotSaved.Text() + u'\n' + reason);
 }

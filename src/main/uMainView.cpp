@@ -98,6 +98,7 @@ void TfrmMain::miFontClick() {
     if (!ok) return;
     const int height = ClampedFontHeight(-PointsToPixels(state.Size, dpi));
     SynEdit1->SetEditorFont(state.Name, std::abs(height), (state.Bold ? 1 : 0) | (state.Italic ? 2 : 0));
+    FFontName = state.Name;
     FFontHeight = FBaseFontHeight = height;
     ApplyTheme();
     // Open note windows take the new font here once notes exist.

@@ -4,16 +4,28 @@
 
 #include "app/uInstance.h"
 #include "core/uIni.h"
+#include "core/uPlatform.h"
 #include "core/uSettings.h"
 #include "core/uTextFile.h"
 #include "editor/uEditor.h"
+#include "editor/uFontDialog.h"
 #include "main/uMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestRecentAndSettings : public QObject {
     Q_OBJECT
@@ -25,6 +37,28 @@ class TestRecentAndSettings : public QObject {
             if (a && a->isVisible()) out.append(a);
         }
         return out;
+    }
+
+    // Makes a file by its raw name, as another program (or an old archive)
+    // would, and returns the name as Mirvel holds it.
+    static QString WriteRaw(const QByteArray& path, const QByteArray& bytes) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+            qFatal("cannot write");
+        ::close(fd);
+        return DecodeFileName(path);
+    }
+
+    // As a file manager drops it on the editor: Qt delivers the drop to the
+    // widget that accepted the drag's entry.
+    static void Drop(TfrmMain& w, const QByteArray& uriList) {
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/uri-list"), uriList);
+        QWidget* target = w.Editor()->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
     }
 
 private slots:
@@ -39,7 +73,8 @@ private slots:
             TfrmMain w;
             QVERIFY(VisibleRecentItems(w).isEmpty());
             QVERIFY(!w.findChild<QAction*>(QStringLiteral("miFileSep2"))->isVisible());
-            for (const QString& f : files) w.OpenFile(f);
+            for (const QString& f : files)
+                w.OpenFile(f);
             QCOMPARE(w.RecentFiles().size(), 8);
             QCOMPARE(w.RecentFiles().first(), files[8]);
             QVERIFY(!w.RecentFiles().contains(files[0])); // the ninth pushed the oldest out
@@ -87,8 +122,8 @@ private slots:
         w.RecentFileClick(1);
         QCOMPARE(dialogs.Shown.size(), 1);
         QCOMPARE(dialogs.Shown[0].Kind, mkWarning);
-        QCOMPARE(dialogs.Shown[0].Text,
-                 QStringLiteral("The file no longer exists:\n") + a + QStringLiteral("\n\nRemove it from the list?"));
+        QCOMPARE(dialogs.Shown[0].Text, QStringLiteral("The file no longer exists:\n") + a +
+                                            QStringLiteral("\n\nRemove it from the list?"));
         QCOMPARE(w.RecentFiles().size(), 2); // No keeps it
         dialogs.Answers.enqueue(QMessageBox::Yes);
         w.RecentFileClick(1);
@@ -126,15 +161,17 @@ private slots:
 
     void outOfRangeValuesFallBackAndAreRewritten() {
         TSandbox box;
-        WriteFileBytes(box.IniPath(), "[Editor]\nTheme=7\nFontStyle=31\nMarginColumn=0\nFontHeight=-20\n"
-                                      "[Fenster]\nWidth=199\nHeight=400\nLeft=10\nTop=10\n[Other]\nKeep=me\n");
+        WriteFileBytes(box.IniPath(),
+                       "[Editor]\nTheme=7\nFontStyle=31\nMarginColumn=0\nFontHeight=-20\n"
+                       "[Fenster]\nWidth=199\nHeight=400\nLeft=10\nTop=10\n[Other]\nKeep=me\n");
         {
             TfrmMain w;
             const QFont f = w.Editor()->EditorFont();
             QVERIFY(f.bold() && f.italic() && f.underline() && f.strikeOut());
             QCOMPARE(qRound(f.pointSizeF() * w.Editor()->logicalDpiY() / 72.0), 20);
             // The size reaches Scintilla itself (a pixel-sized font used to arrive as -1 pt).
-            QCOMPARE(w.Editor()->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, QsciScintillaBase::STYLE_DEFAULT),
+            QCOMPARE(w.Editor()->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE,
+                                               QsciScintillaBase::STYLE_DEFAULT),
                      qRound(f.pointSizeF()));
             QCOMPARE(w.size(), QSize(720, 480)); // 199 wide is ignored entirely
             w.SaveSettings();
@@ -142,19 +179,167 @@ private slots:
         const TIniFile ini(box.Read(box.IniPath()));
         QCOMPARE(ini.ReadInteger(QStringLiteral("Editor"), QStringLiteral("Theme"), -1), 0);
         QCOMPARE(ini.ReadInteger(QStringLiteral("Editor"), QStringLiteral("MarginColumn"), -1), 80);
-        QCOMPARE(ini.ReadString(QStringLiteral("Other"), QStringLiteral("Keep"), QString()), QStringLiteral("me"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Other"), QStringLiteral("Keep"), QString()),
+                 QStringLiteral("me"));
     }
 
     void garbageSettingsFileStillStarts() {
         TSandbox box;
         QByteArray garbage;
-        for (int i = 0; i < 4096; ++i) garbage.append(char((i * 7919) & 0xff));
+        for (int i = 0; i < 4096; ++i)
+            garbage.append(char((i * 7919) & 0xff));
         WriteFileBytes(box.IniPath(), garbage);
         TfrmMain w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Untitled - Mirvel [Text]"));
         w.SaveSettings();
-        QCOMPARE(TIniFile(box.Read(box.IniPath())).ReadInteger(QStringLiteral("Fenster"), QStringLiteral("Width"), 0),
+        QCOMPARE(TIniFile(box.Read(box.IniPath()))
+                     .ReadInteger(QStringLiteral("Fenster"), QStringLiteral("Width"), 0),
                  720);
+    }
+
+    void namesThatAreNotUtf8OpenAndStayInTheRecentList() {
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        const QByteArray folder = QFile::encodeName(box.Path(QString()));
+        const QByteArray latin1 = folder + "caf\xE9.txt";
+        const QByteArray inFolder = folder + "d\xE9j\xE0/notes.txt";
+        QCOMPARE(::mkdir((folder + "d\xE9j\xE0").constData(), 0700), 0);
+        WriteRaw(latin1, "caf\xE9 in Latin-1\n");
+        WriteRaw(inFolder, "in a Latin-1 folder\n");
+        {
+            // Named on the command line (decoded from argv as main() does).
+            SetCommandLine({QStringLiteral("mirvel"), DecodeFileName(latin1)});
+            TfrmMain w;
+            QCOMPARE(EncodeFileName(w.FileName()), latin1);
+            QCOMPARE(w.FileBytes(), QByteArray("caf\xE9 in Latin-1\n"));
+            QCOMPARE(w.windowTitle(), QStringLiteral("caf\uFFFD.txt - Mirvel [Text]"));
+            QVERIFY(w.StatusPanel(0)->text().endsWith(QStringLiteral("/caf\uFFFD.txt")));
+
+            // Dropped: the URL holds the bytes percent-encoded.
+            Drop(w, "file://" + inFolder.toPercentEncoding("/") + "\r\n");
+            QCOMPARE(EncodeFileName(w.FileName()), inFolder);
+            QCOMPARE(w.FileBytes(), QByteArray("in a Latin-1 folder\n"));
+            QCOMPARE(dialogs.Shown.size(), 0);
+            QCOMPARE(w.findChild<QAction*>(QStringLiteral("miRecent0"))->toolTip(),
+                     DisplayFileName(DecodeFileName(inFolder)));
+        }
+        const QByteArray ini = box.Read(box.IniPath());
+        QVERIFY(ini.contains("\nDatei1=" + inFolder + "\n"));
+        QVERIFY(ini.contains("\nDatei2=" + latin1 + "\n"));
+
+        // After a restart the list opens the same files.
+        SetCommandLine({QStringLiteral("mirvel")});
+        TfrmMain again;
+        again.RecentFileClick(1);
+        QCOMPARE(EncodeFileName(again.FileName()), latin1);
+        QCOMPARE(again.FileBytes(), QByteArray("caf\xE9 in Latin-1\n"));
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
+    void dialogAnswersKeepTheProposedBytes() {
+        const QString proposed = DecodeFileName("/tmp/d\xE9j\xE0/caf\xE9.txt");
+        struct TCase {
+            QString Chosen;
+            QByteArray Expected;
+        };
+        const TCase cases[] = {
+            // Left as shown: the very file proposed.
+            {QStringLiteral("/tmp/d\uFFFDj\uFFFD/caf\uFFFD.txt"), "/tmp/d\xE9j\xE0/caf\xE9.txt"},
+            // Renamed in the folder shown: a new file in that folder.
+            {QStringLiteral("/tmp/d\uFFFDj\uFFFD/new.txt"), "/tmp/d\xE9j\xE0/new.txt"},
+            // Anywhere else: as chosen.
+            {QStringLiteral("/tmp/d\uFFFDj\uFFFD/sub/new.txt"),
+             "/tmp/d\xEF\xBF\xBDj\xEF\xBF\xBD/sub/new.txt"},
+            {QStringLiteral("/tmp/other.txt"), "/tmp/other.txt"},
+            {DecodeFileName("/tmp/d\xE9j\xE0/x\xFF"), "/tmp/d\xE9j\xE0/x\xFF"},
+            {QString(), ""},
+        };
+        for (const TCase& c : cases)
+            QCOMPARE(EncodeFileName(RestoreDialogFileName(c.Chosen, proposed)), c.Expected);
+        QCOMPARE(RestoreDialogFileName(QStringLiteral("/a/b.txt"), QStringLiteral("/a/c.txt")),
+                 QStringLiteral("/a/b.txt"));
+    }
+
+    void unsavedSettingsAreToldOnceAndClosingGoesOn() {
+        struct TCase {
+            const char* Name;
+            // Breaks the settings file of the sandbox; returns the reason expected.
+            std::function<QString(TSandbox&)> Break;
+        };
+        const TCase cases[] = {
+            {"a folder named Mirvel.ini",
+             [](TSandbox& box) {
+                 QDir().mkpath(box.IniPath());
+                 return QStringLiteral("is not a regular file");
+             }},
+            {"a file where its folder should be",
+             [](TSandbox& box) {
+                 const QString plain = box.Write(QStringLiteral("plain"), "x");
+                 SetSettingsLocationsForTesting(plain + QStringLiteral("/Mirvel.ini"),
+                                                plain + QStringLiteral("/user/Mirvel.ini"));
+                 return QString::fromLocal8Bit(std::strerror(ENOTDIR));
+             }},
+        };
+        for (const TCase& c : cases) {
+            TSandbox box;
+            TScriptedDialogs dialogs;
+            const QString reason = c.Break(box);
+            const QString doc = box.Write(QStringLiteral("doc.txt"), "text");
+            TfrmMain w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.OpenFile(doc); // the recent files cannot be saved
+            QCOMPARE(dialogs.Shown.size(), 1);
+            QCOMPARE(dialogs.Shown[0].Kind, mkWarning);
+            QVERIFY2(dialogs.Shown[0].Text.startsWith(rsSettingsNotSaved.Text() + u'\n'), c.Name);
+            QVERIFY2(dialogs.Shown[0].Text.contains(reason), qPrintable(dialogs.Shown[0].Text));
+            w.SaveSettings();
+            QVERIFY(w.close());
+            QVERIFY(!w.isVisible());
+            QCOMPARE(dialogs.Shown.size(), 1); // once per process
+        }
+    }
+
+    void missingFontStaysTheUsersChoice() {
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        const QString missing = QStringLiteral("No Such Font Mirvel");
+        WriteFileBytes(box.IniPath(), "[Editor]\nFontName=No Such Font Mirvel\nFontHeight=-15\n");
+        for (int start = 0; start < 2; ++start) {
+            TfrmMain w;
+            QVERIFY(w.Editor()->EditorFont().family() != missing);      // a fallback shows it
+            w.findChild<QAction*>(QStringLiteral("miWrap"))->trigger(); // saves the settings
+            w.SaveSettings();
+        }
+        const TIniFile ini(box.Read(box.IniPath()));
+        QCOMPARE(ini.ReadString(QStringLiteral("Editor"), QStringLiteral("FontName"), QString()), missing);
+
+        // A font chosen in the dialog replaces it.
+        const QString installed = QFontDatabase::families().value(0);
+        if (installed.isEmpty()) QSKIP("no fonts installed");
+        TfrmMain w;
+        dialogs.FontAnswers.enqueue([&](TFontDialogState& state) {
+            state.Name = installed;
+            return true;
+        });
+        w.findChild<QAction*>(QStringLiteral("miFont"))->trigger();
+        QCOMPARE(TIniFile(box.Read(box.IniPath()))
+                     .ReadString(QStringLiteral("Editor"), QStringLiteral("FontName"), QString()),
+                 installed);
+    }
+
+    // Last: the signal handler stays installed for the rest of the process.
+    void noQuestionWhileTheSessionEnds() {
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        QDir().mkpath(box.IniPath());
+        TfrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QuitOnTermSignals([&w] { w.QuitAll(); });
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(dialogs.Shown.size(), 0);
     }
 };
 

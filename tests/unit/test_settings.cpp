@@ -2,13 +2,17 @@
 #include "core/uSettings.h"
 
 #include "core/uIni.h"
+#include "core/uPlatform.h"
 #include "core/uTextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstring>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -312,4 +316,72 @@ TEST_F(SettingsTest, RecentFiles) {
     LoadRecentFiles(loaded);
     EXPECT_TRUE(loaded.isEmpty());
     EXPECT_EQ(LoadWindowSettings(Desktop).Theme, 4);
+}
+
+TEST_F(SettingsTest, RecentNamesThatAreNotUtf8AreStoredByteForByte) {
+    // The names go into the file as the bytes they are on disk, so that the
+    // entry opens that very file again; earlier files (all UTF-8) read as ever.
+    const QByteArray latin1 = "/home/j\xFCrgen/caf\xE9.txt";
+    const QByteArray utf8 = "/home/j\xC3\xBCrgen/caf\xC3\xA9.txt";
+    SaveRecentFiles({DecodeFileName(latin1), DecodeFileName(utf8)});
+    EXPECT_EQ(ReadAll(FProgramFile), "[Zuletzt]\nDatei1=" + latin1 + "\nDatei2=" + utf8 + "\n");
+    QStringList loaded;
+    LoadRecentFiles(loaded);
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_EQ(EncodeFileName(loaded[0]), latin1);
+    EXPECT_EQ(loaded[1], QString::fromUtf8(utf8));
+}
+
+TEST_F(SettingsTest, ByteOrderMarkAndEveryLineBreakKeepTheirSettings) {
+    // Saved by other editors: a byte order mark in front, CR LF or CR alone.
+    const QByteArray bom = "\xEF\xBB\xBF";
+    for (const QByteArray& lineBreak : {QByteArray("\r\n"), QByteArray("\r"), QByteArray("\n")}) {
+        QByteArray file = bom + "[Fenster]" + lineBreak + "Width=640" + lineBreak + "Height=480" + lineBreak +
+                          "Left=10" + lineBreak + "Top=20" + lineBreak + "[Editor]" + lineBreak + "Theme=2" +
+                          lineBreak;
+        WriteAll(FProgramFile, file);
+        const TWindowSettings loaded = LoadWindowSettings(Desktop);
+        EXPECT_TRUE(loaded.Valid);
+        EXPECT_EQ(loaded.Width, 640);
+        EXPECT_EQ(loaded.Theme, 2);
+        TWindowSettings changed = loaded;
+        changed.Width = 700;
+        changed.WrapLines = true;
+        SaveWindowSettings(changed, loaded);
+        file.replace("Width=640", "Width=700");
+        file += "WrapLines=1" + lineBreak;
+        EXPECT_EQ(ReadAll(FProgramFile), file) << lineBreak.toPercentEncoding().constData();
+    }
+}
+
+TEST_F(SettingsTest, ReadOnlyFileReportsTheSystemsReason) {
+    // Root may write anything, so the save runs as "nobody" in a child.
+    WriteAll(FProgramFile, "[Editor]\nTheme=1\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(FTemp.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(FProgramDir).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(FProgramFile).constData(), 0444), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int code = 0;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(50);
+        try {
+            TWindowSettings changed;
+            changed.Theme = 2;
+            SaveWindowSettings(changed, TWindowSettings{});
+            code = 1;
+        } catch (const EFileError& e) {
+            code = e.Message().contains(QString::fromLocal8Bit(std::strerror(EACCES))) ? 0 : 2;
+        } catch (...) {
+            code = 3;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadAll(FProgramFile), "[Editor]\nTheme=1\n");
 }
