@@ -99,10 +99,14 @@ QByteArray ValueBytes(const QString& value) {
 
 QByteArrayView BreakBytes(std::uint8_t kind) {
     switch (kind) {
-    case 1: return "\n";
-    case 2: return "\r\n";
-    case 3: return "\r";
-    default: return {};
+    case 1:
+        return "\n";
+    case 2:
+        return "\r\n";
+    case 3:
+        return "\r";
+    default:
+        return {};
     }
 }
 
@@ -110,7 +114,8 @@ QByteArrayView BreakBytes(std::uint8_t kind) {
 
 template <typename TValue>
 template <typename TNameOf>
-const TValue* TIniFile::TNameTable<TValue>::Find(QByteArrayView name, std::uint32_t hash, TNameOf nameOf) const {
+const TValue* TIniFile::TNameTable<TValue>::Find(QByteArrayView name, std::uint32_t hash,
+                                                 TNameOf nameOf) const {
     if (Slots.empty()) return nullptr;
     const size_t mask = Slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -120,7 +125,8 @@ const TValue* TIniFile::TNameTable<TValue>::Find(QByteArrayView name, std::uint3
     }
 }
 
-template <typename TValue> void TIniFile::TNameTable<TValue>::Insert(std::uint32_t hash, const TValue& value) {
+template <typename TValue>
+void TIniFile::TNameTable<TValue>::Insert(std::uint32_t hash, const TValue& value) {
     if (size_t(Count + 1) * 2 > Slots.size()) {
         std::vector<TSlot> old = std::move(Slots);
         Slots.assign(std::max<size_t>(16, old.size() * 2), TSlot{});
@@ -177,7 +183,8 @@ TIniFile::TIniFile(const QByteArray& content) : FContent(content) {
         if (text.startsWith('[') && text.indexOf(']') > 0) {
             line.Kind = lkHeader;
             inSection = true;
-        } else if (inSection && !text.isEmpty() && text[0] != ';' && text[0] != '#' && text.indexOf('=') > 0) {
+        } else if (inSection && !text.isEmpty() && text[0] != ';' && text[0] != '#' &&
+                   text.indexOf('=') > 0) {
             // Lines ahead of the first section have no section to belong to
             // and are kept as text only.
             line.Kind = lkKey;
@@ -285,7 +292,8 @@ TIniFile::TLine& TIniFile::LineAt(TLocation location) {
 }
 
 const TIniFile::TLine& TIniFile::LineAt(TLocation location) const {
-    return location.Tail < 0 ? FLines[size_t(location.Line)] : FTails.at(location.Line)[size_t(location.Tail)];
+    return location.Tail < 0 ? FLines[size_t(location.Line)]
+                             : FTails.at(location.Line)[size_t(location.Tail)];
 }
 
 void TIniFile::SetText(TLine& line, QByteArray text) {

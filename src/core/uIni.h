@@ -83,7 +83,8 @@ private:
         };
         std::vector<TSlot> Slots;
         qsizetype Count = 0;
-        template <typename TNameOf> const TValue* Find(QByteArrayView name, std::uint32_t hash, TNameOf nameOf) const;
+        template <typename TNameOf>
+        const TValue* Find(QByteArrayView name, std::uint32_t hash, TNameOf nameOf) const;
         void Insert(std::uint32_t hash, const TValue& value);
     };
     struct TSection {

@@ -26,20 +26,22 @@ int ValidSequenceLength(const unsigned char* p, const unsigned char* end) {
     if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
     if (c >= 0xE0 && c <= 0xEF) {
         if (!cont(1) || !cont(2)) return 0;
-        if (c == 0xE0 && p[1] < 0xA0) return 0; // overlong
+        if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
         if (c == 0xED && p[1] >= 0xA0) return 0; // a surrogate
         return 3;
     }
     if (c >= 0xF0 && c <= 0xF4) {
         if (!cont(1) || !cont(2) || !cont(3)) return 0;
-        if (c == 0xF0 && p[1] < 0x90) return 0; // overlong
+        if (c == 0xF0 && p[1] < 0x90) return 0;  // overlong
         if (c == 0xF4 && p[1] >= 0x90) return 0; // beyond U+10FFFF
         return 4;
     }
     return 0;
 }
 
-bool IsEscapedByte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+bool IsEscapedByte(char16_t c) {
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
 
 int OpenLockFile(const QString& lockFileName) {
     const QByteArray path = EncodeFileName(lockFileName);
@@ -306,4 +308,6 @@ void QuitOnTermSignals(std::function<void()> quit) {
     ::sigaction(SIGHUP, &action, nullptr);
 }
 
-bool TermSignalReceived() { return TermSignalSeen; }
+bool TermSignalReceived() {
+    return TermSignalSeen;
+}
