@@ -7,6 +7,10 @@
 #include <climits>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr QByteArrayView Bom("\xEF\xBB\xBF", 3);
@@ -97,6 +101,27 @@ QByteArray ValueBytes(const QString& value) {
     return bytes;
 }
 
+// CR and LF bytes in [p, end): at least the number of lines.
+qsizetype CountBreakBytes(const char* p, const char* end) {
+    qsizetype count = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Breaks are rare among the bytes: clearing bit by bit beats a
+        // library call for the population count.
+        for (unsigned mask =
+                 unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+             mask != 0; mask &= mask - 1)
+            ++count;
+    }
+#endif
+    for (; p < end; ++p)
+        count += (*p == '\n') | (*p == '\r');
+    return count;
+}
+
 QByteArrayView BreakBytes(std::uint8_t kind) {
     switch (kind) {
     case 1:
@@ -154,8 +179,7 @@ TIniFile::TIniFile(const QByteArray& content) : FContent(content) {
     }
     // Counting first spares copying the lines while they grow; a CR LF
     // file reserves twice what it needs, which costs address space only.
-    const QByteArrayView rest(p, end - p);
-    FLines.reserve(size_t(rest.count('\n') + rest.count('\r') + 64));
+    FLines.reserve(size_t(CountBreakBytes(p, end) + 64));
     bool breakSeen = false;
     bool inSection = false;
     while (p < end) {
