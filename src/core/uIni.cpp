@@ -150,6 +150,13 @@ const TValue* TIniFile::TNameTable<TValue>::Find(QByteArrayView name, std::uint3
     }
 }
 
+template <typename TValue> void TIniFile::TNameTable<TValue>::Reserve(qsizetype count) {
+    size_t size = 16;
+    while (size < size_t(count) * 2)
+        size *= 2;
+    if (size > Slots.size() && Count == 0) Slots.assign(size, TSlot{});
+}
+
 template <typename TValue>
 void TIniFile::TNameTable<TValue>::Insert(std::uint32_t hash, const TValue& value) {
     if (size_t(Count + 1) * 2 > Slots.size()) {
@@ -238,6 +245,13 @@ QByteArrayView TIniFile::KeyNameOf(const TLine& line) const {
 void TIniFile::IndexSections() {
     FSections.clear();
     FSectionIndex = {};
+    // Sized for every header up front: a file of countless small sections
+    // would otherwise spend its time growing these.
+    qsizetype headers = 0;
+    for (const TLine& line : FLines)
+        headers += line.Kind == lkHeader;
+    FSections.reserve(size_t(headers));
+    FSectionIndex.Reserve(headers);
     int current = -1;
     for (size_t i = 0; i < FLines.size(); ++i) {
         TLine& line = FLines[i];

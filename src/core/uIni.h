@@ -86,6 +86,8 @@ private:
         template <typename TNameOf>
         const TValue* Find(QByteArrayView name, std::uint32_t hash, TNameOf nameOf) const;
         void Insert(std::uint32_t hash, const TValue& value);
+        // Room for count names without growing (only while empty).
+        void Reserve(qsizetype count);
     };
     struct TSection {
         int FirstHeader = -1;
