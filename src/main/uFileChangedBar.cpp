@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/uFileChangedBar.h"
 
+#include "core/uPlatform.h"
 #include "main/uCaptions.h"
 
 #include <QAccessible>
@@ -82,10 +83,10 @@ void TFileChangedBar::ShowChange(const QString& fileName, bool deleted) {
 }
 
 void TFileChangedBar::UpdateText() {
-    const QString name = QFileInfo(FFileName).fileName();
+    const QString name = DisplayFileName(QFileInfo(FFileName).fileName());
     const QString text =
         FormatText(FDeleted ? rsFileDeletedOnDisk.Text() : rsFileChangedOnDisk.Text(), {name});
     lblFileChanged->setText(text);
-    lblFileChanged->setToolTip(FFileName);
+    lblFileChanged->setToolTip(DisplayFileName(FFileName));
     setAccessibleDescription(text);
 }

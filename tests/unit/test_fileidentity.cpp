@@ -2,6 +2,8 @@
 // Telling another program's change of a file from no change at all.
 #include "core/uFileIdentity.h"
 
+#include "core/uPlatform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -141,4 +143,26 @@ TEST(FileIdentity, SymlinksLeadToTheFileASaveWrites) {
     ASSERT_TRUE(QDir::setCurrent(dir.filePath(QStringLiteral("real"))));
     EXPECT_EQ(SaveTargetPath(QStringLiteral("./sub/../sub/doc.txt")), target);
     QDir::setCurrent(cwd);
+}
+
+TEST(FileIdentity, NamesThatAreNotUtf8) {
+    // A Latin-1 file behind a Latin-1 link in a Latin-1 folder: looked at and
+    // followed by its bytes, never by a look-alike name.
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/d\xE9j\xE0";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray file = folder + "/caf\xE9.txt";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "text", 4), 4);
+    ::close(fd);
+    ASSERT_EQ(::symlink("caf\xE9.txt", (folder + "/l\xEDnk").constData()), 0);
+
+    const TFileIdentity id = FileIdentity(DecodeFileName(file));
+    EXPECT_EQ(id.State, fsPresent);
+    EXPECT_EQ(id.Size, 4);
+    EXPECT_TRUE(FileIdentity(DecodeFileName(folder + "/l\xEDnk")) == id);
+    EXPECT_EQ(EncodeFileName(SaveTargetPath(DecodeFileName(folder + "/l\xEDnk"))), file);
+    EXPECT_EQ(EncodeFileName(SaveTargetPath(DecodeFileName(file))), file);
+    EXPECT_EQ(FileIdentity(DecodeFileName(folder + "/caf\xE8.txt")).State, fsMissing);
 }
