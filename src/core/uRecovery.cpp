@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uRecovery.h"
 
+#include "core/uPlatform.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -243,7 +245,7 @@ bool TRecoveryCopy::Exists() const {
 }
 
 QString TRecoveryCopy::FileName() const {
-    return QFile::decodeName(PathOf(FFolder, FId, CopySuffix));
+    return DecodeFileName(PathOf(FFolder, FId, CopySuffix));
 }
 
 // Runs inside exit(). By then Qt's own global objects may be gone, so the
@@ -294,7 +296,7 @@ void TRecoveryOffer::Release() {
 }
 
 QString TRecoveryOffer::FileName() const {
-    return QFile::decodeName(PathOf(FFolder, FId, CopySuffix));
+    return DecodeFileName(PathOf(FFolder, FId, CopySuffix));
 }
 
 void TRecoveryOffer::Discard() {
@@ -369,7 +371,8 @@ TChangedRange ChangedRange(QByteArrayView a, QByteArrayView b) {
 
 QString RecoveryQuestion(const TRecoveryOffer& offer) {
     const QByteArray& name = offer.Document().FileName;
-    const QString what = name.isEmpty() ? rsRecoverUntitled.Text() : u'"' + QFile::decodeName(name) + u'"';
+    const QString what =
+        name.isEmpty() ? rsRecoverUntitled.Text() : u'"' + DisplayFileName(DecodeFileName(name)) + u'"';
     const QString when = QLocale().toString(offer.Written(), QLocale::ShortFormat);
     return FormatText(rsRecoverQuestion, {when, what});
 }

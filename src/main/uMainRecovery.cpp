@@ -6,6 +6,7 @@
 // discarded, and offered at the next start.
 #include "main/uMain.h"
 
+#include "core/uPlatform.h"
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
 
@@ -24,11 +25,12 @@ constexpr int RecoveryLatestMs = 30000;
 constexpr int RecoveryCostFactor = 20;
 constexpr int RecoveryIdleMaxMs = 60000;
 
+// Exact both ways, also for names that are not UTF-8.
 QByteArray FileNameBytes(const QString& fileName) {
-    return QFile::encodeName(fileName);
+    return EncodeFileName(fileName);
 }
 QString FileNameFromBytes(const QByteArray& bytes) {
-    return QFile::decodeName(bytes);
+    return DecodeFileName(bytes);
 }
 } // namespace
 

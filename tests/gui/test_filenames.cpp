@@ -6,6 +6,7 @@
 
 #include "app/uInstance.h"
 #include "core/uPlatform.h"
+#include "core/uRecovery.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
 
@@ -109,6 +110,28 @@ private slots:
             QCOMPARE(EncodeFileName(RestoreDialogFileName(c.Chosen, proposed)), c.Expected);
         QCOMPARE(RestoreDialogFileName(QStringLiteral("/a/b.txt"), QStringLiteral("/a/c.txt")),
                  QStringLiteral("/a/b.txt"));
+    }
+
+    void recoveryCopyKeepsTheNameBytes() {
+        // A copy left for an unsaved Latin-1 named document whose file is gone:
+        // restoring gives the document that very name again.
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        const QByteArray name = QFile::encodeName(box.Path(QString())) + "caf\xE9.txt";
+        const QByteArray folder = QFile::encodeName(box.Path(QStringLiteral("recovery")));
+        {
+            TRecoveryCopy left(folder); // as a process that is gone left it
+            QVERIFY(left.Write({name, "utf8", lekLF, "unsaved text\n"}));
+        }
+        TfrmMain w;
+        w.EnableRecovery(folder);
+        dialogs.Answers.enqueue(QMessageBox::Yes);
+        w.OfferRecoveryCopies();
+        QCOMPARE(dialogs.Shown.size(), 1);
+        QVERIFY2(dialogs.Shown[0].Text.contains(QStringLiteral("caf\uFFFD.txt\"")),
+                 qPrintable(dialogs.Shown[0].Text));
+        QCOMPARE(EncodeFileName(w.FileName()), name);
+        QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("unsaved text\n"));
     }
 };
 
