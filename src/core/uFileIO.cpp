@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -54,11 +53,19 @@ private:
 // points to and the link itself stays a link. A dangling link gives the path
 // it points to: saving creates that file.
 QString ResolveSymlinks(const QString& fileName) {
-    QFileInfo info(fileName);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    if (info.isSymLink()) ThrowWriteError(fileName, SystemErrorText(ELOOP));
-    return info.filePath();
+    // On the name's bytes: Qt's file classes cannot follow a name that is not UTF-8.
+    QByteArray path = EncodeFileName(fileName);
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return DecodeFileName(path);
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4095) + 1, Qt::Uninitialized);
+        const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (length < 0 || length >= target.size()) return DecodeFileName(path);
+        target.truncate(length);
+        if (!target.startsWith('/')) target.prepend(path.left(path.lastIndexOf('/') + 1));
+        path = target;
+    }
+    ThrowWriteError(fileName, SystemErrorText(ELOOP));
 }
 
 // Extended attributes as name and value. POSIX ACLs are among them
@@ -197,13 +204,13 @@ QString MakeBackupCopy(int fd, const QString& baseName, const QString& besideFol
         const QString folder = place == 0 ? besideFolder : CacheBackupFolder();
         if (folder.isEmpty()) continue;
         QByteArray path =
-            QFile::encodeName(folder) + '/' + QFile::encodeName(baseName).left(200) + ".mirvel-backup-XXXXXX";
+            EncodeFileName(folder) + '/' + EncodeFileName(baseName).left(200) + ".mirvel-backup-XXXXXX";
         const int raw = ::mkostemp(path.data(), O_CLOEXEC);
         if (raw < 0) continue;
         TFd copy(raw);
         if (CopyContent(fd, copy.Get()) && ::fsync(copy.Get()) == 0) {
             SyncFolder(folder);
-            return QFile::decodeName(path);
+            return DecodeFileName(path);
         }
         ::unlink(path.constData());
     }
@@ -215,7 +222,7 @@ QString MakeBackupCopy(int fd, const QString& baseName, const QString& besideFol
 // never an emptied file, and the backup copy made first holds the old content
 // until the new one is synced; a failing save names it.
 void WriteInPlace(const QString& fileName, const QString& target, bool folderWritable, QByteArrayView bytes) {
-    const QByteArray path = QFile::encodeName(target);
+    const QByteArray path = EncodeFileName(target);
     const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int raw = ::open(path.constData(), O_RDWR | flags);
     const bool readable = raw >= 0;
@@ -231,13 +238,13 @@ void WriteInPlace(const QString& fileName, const QString& target, bool folderWri
 
     QString backup;
     if (readable && st.st_size > 0) {
-        const QFileInfo info(target);
+        const QFileInfo info(AbsoluteFileName(target));
         backup = MakeBackupCopy(fd.Get(), info.fileName(), folderWritable ? info.absolutePath() : QString());
     }
     auto fail = [&](int err, bool touched) {
         if (touched && !backup.isEmpty())
             throw EFileError(rsWriteFailedBackupKept.Text().arg(fileName, SystemErrorText(err), backup));
-        if (!backup.isEmpty()) ::unlink(QFile::encodeName(backup).constData());
+        if (!backup.isEmpty()) ::unlink(EncodeFileName(backup).constData());
         ThrowWriteError(fileName, SystemErrorText(err));
     };
 
@@ -279,7 +286,7 @@ void WriteInPlace(const QString& fileName, const QString& target, bool folderWri
             }
     }
     if (::fsync(fd.Get()) != 0) fail(errno, true);
-    if (!backup.isEmpty()) ::unlink(QFile::encodeName(backup).constData());
+    if (!backup.isEmpty()) ::unlink(EncodeFileName(backup).constData());
 }
 
 // Writes a new file beside the target and renames it over the target. An
@@ -287,12 +294,17 @@ void WriteInPlace(const QString& fileName, const QString& target, bool folderWri
 // to the new file first; false, with nothing changed, when they cannot.
 bool ReplaceByRename(const QString& fileName, const QString& target, const struct stat* old,
                      const TXattrs& xattrs, QByteArrayView bytes) {
-    QSaveFile file(target);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) ThrowWriteError(fileName, file.errorString());
-    const int fd = file.handle();
+    // Our own temporary file under a name only Mirvel writes: QSaveFile
+    // would turn a name that is not UTF-8 into other bytes.
+    const QByteArray targetPath = EncodeFileName(target);
+    QByteArray tempPath = targetPath + ".mirvel-save-XXXXXX";
+    const int raw = ::mkostemp(tempPath.data(), O_CLOEXEC);
+    if (raw < 0) ThrowWriteError(fileName, SystemErrorText(errno));
+    const TFd file(raw);
+    const int fd = file.Get();
+    const auto cancel = [&] { ::unlink(tempPath.constData()); };
     auto fail = [&](int err) {
-        file.cancelWriting();
+        cancel();
         ThrowWriteError(fileName, SystemErrorText(err));
     };
     if (old) {
@@ -302,9 +314,14 @@ bool ReplaceByRename(const QString& fileName, const QString& target, const struc
         if (::fstat(fd, &tmp) != 0) fail(errno);
         if ((tmp.st_uid != old->st_uid || tmp.st_gid != old->st_gid) &&
             ::fchown(fd, old->st_uid, old->st_gid) != 0) {
-            file.cancelWriting();
+            cancel();
             return false;
         }
+    } else {
+        // A new file gets the mode any program would create it with.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(fd, 0666 & ~mask) != 0) fail(errno);
     }
     const char* p = bytes.data();
     qsizetype left = bytes.size();
@@ -320,19 +337,12 @@ bool ReplaceByRename(const QString& fileName, const QString& target, const struc
     }
     // After the bytes: writing drops setuid, setgid and file capabilities.
     if (old && !CopyMetadata(fd, *old, xattrs)) {
-        file.cancelWriting();
+        cancel();
         return false;
     }
-    // commit() neither checks its own flush nor the sync, and a full disk may
-    // only show here; the bytes must be on disk before the rename.
-    if (!file.flush()) fail(EIO);
+    // The bytes must be on disk before the rename.
     if (::fsync(fd) != 0) fail(errno);
-    if (file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        ThrowWriteError(fileName, reason);
-    }
-    if (!file.commit()) ThrowWriteError(fileName, file.errorString());
+    if (::rename(tempPath.constData(), targetPath.constData()) != 0) fail(errno);
     return true;
 }
 
@@ -342,7 +352,7 @@ QByteArray ReadFileBytes(const QString& fileName) {
     // Checked before opening: opening a FIFO blocks until a writer comes, and
     // a device like /dev/zero never ends.
     if (IsNonRegularFile(fileName)) throw EFileError(rsNotRegularFile.Text().arg(fileName));
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = EncodeFileName(fileName);
     // O_NONBLOCK keeps the open from hanging should the path become a FIFO
     // after the check; it changes nothing for a regular file.
     TFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -389,8 +399,8 @@ QByteArray ReadFileBytes(const QString& fileName) {
 }
 
 void WriteFileBytes(const QString& fileName, QByteArrayView bytes) {
-    const QString target = ResolveSymlinks(fileName);
-    const QByteArray targetPath = QFile::encodeName(target);
+    const QString target = AbsoluteFileName(ResolveSymlinks(fileName));
+    const QByteArray targetPath = EncodeFileName(target);
     struct stat st {};
     const bool exists = ::stat(targetPath.constData(), &st) == 0;
     // Renaming over a device or FIFO would replace it with a plain file.
@@ -400,9 +410,9 @@ void WriteFileBytes(const QString& fileName, QByteArrayView bytes) {
     if (exists && ::faccessat(AT_FDCWD, targetPath.constData(), W_OK, AT_EACCESS) != 0)
         ThrowWriteError(fileName, SystemErrorText(errno));
 
-    const QString folder = QFileInfo(target).absolutePath();
+    const QString folder = QFileInfo(target).path(); // target is absolute: exact
     const bool folderWritable =
-        ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+        ::faccessat(AT_FDCWD, EncodeFileName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
     // A new file in its place would leave the other hard links with the old
     // text, could not carry attributes we cannot read, and without a writable
     // folder there is no place for one at all.
