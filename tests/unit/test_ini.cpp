@@ -357,16 +357,20 @@ qsizetype HeapInUse() {
 TEST(IniRobustness, HugeGarbageFileStaysLinear) {
     // Eight times the input may take about eight times as long, never the
     // square of it (a lookup or insert that walks the file would). Rounds
-    // alternate, so that a busy moment of the machine hits both sizes.
-    const QByteArray small = GarbageIni(256 << 10);
-    const QByteArray large = GarbageIni(2 << 20);
+    // alternate, so that a busy moment of the machine hits both sizes, and
+    // freed blocks stay in the heap: otherwise only the larger size would
+    // pay for fresh pages from the kernel every round.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    const QByteArray small = GarbageIni(512 << 10);
+    const QByteArray large = GarbageIni(4 << 20);
     qint64 smallBest = LLONG_MAX;
     qint64 largeBest = LLONG_MAX;
     for (int round = 0; round < 5; ++round) {
         smallBest = std::min(smallBest, ReadAndRewrite(small));
         largeBest = std::min(largeBest, ReadAndRewrite(large));
     }
-    EXPECT_LT(largeBest, smallBest * 8 * 4) << smallBest << " ns for 256 KB, " << largeBest << " ns for 2 MB";
+    EXPECT_LT(largeBest, smallBest * 8 * 4) << smallBest << " ns for 512 KB, " << largeBest << " ns for 4 MB";
 
     QByteArray out;
     ReadAndRewrite(large, &out);
