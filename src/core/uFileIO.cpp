@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -294,15 +295,27 @@ void WriteInPlace(const QString& fileName, const QString& target, bool folderWri
 // to the new file first; false, with nothing changed, when they cannot.
 bool ReplaceByRename(const QString& fileName, const QString& target, const struct stat* old,
                      const TXattrs& xattrs, QByteArrayView bytes) {
-    // Our own temporary file under a name only Mirvel writes: QSaveFile
-    // would turn a name that is not UTF-8 into other bytes.
+    // Our own temporary file, as QSaveFile makes one (which would turn a name
+    // that is not UTF-8 into other bytes): unnamed where the filesystem
+    // allows, so that a killed save leaves nothing behind, and named only
+    // for the moment of the rename, with a name only Mirvel writes.
     const QByteArray targetPath = EncodeFileName(target);
-    QByteArray tempPath = targetPath + ".mirvel-save-XXXXXX";
-    const int raw = ::mkostemp(tempPath.data(), O_CLOEXEC);
+    const QByteArray folderPath = targetPath.left(std::max<qsizetype>(1, targetPath.lastIndexOf('/')));
+    QByteArray tempPath;
+    int raw = -1;
+    if (::access("/proc/self/fd", X_OK) == 0)
+        raw = ::open(folderPath.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const bool unnamed = raw >= 0;
+    if (!unnamed) {
+        tempPath = targetPath + ".mirvel-save-XXXXXX";
+        raw = ::mkostemp(tempPath.data(), O_CLOEXEC);
+    }
     if (raw < 0) ThrowWriteError(fileName, SystemErrorText(errno));
     const TFd file(raw);
     const int fd = file.Get();
-    const auto cancel = [&] { ::unlink(tempPath.constData()); };
+    const auto cancel = [&] {
+        if (!tempPath.isEmpty()) ::unlink(tempPath.constData());
+    };
     auto fail = [&](int err) {
         cancel();
         ThrowWriteError(fileName, SystemErrorText(err));
@@ -317,8 +330,9 @@ bool ReplaceByRename(const QString& fileName, const QString& target, const struc
             cancel();
             return false;
         }
-    } else {
-        // A new file gets the mode any program would create it with.
+    } else if (!unnamed) {
+        // A new file gets the mode any program would create it with (the
+        // unnamed one has it already).
         const mode_t mask = ::umask(0);
         ::umask(mask);
         if (::fchmod(fd, 0666 & ~mask) != 0) fail(errno);
@@ -342,6 +356,17 @@ bool ReplaceByRename(const QString& fileName, const QString& target, const struc
     }
     // The bytes must be on disk before the rename.
     if (::fsync(fd) != 0) fail(errno);
+    if (unnamed) {
+        const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
+        for (int attempt = 0; tempPath.isEmpty(); ++attempt) {
+            QByteArray name =
+                targetPath + ".mirvel-save-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                tempPath = name;
+            else if (errno != EEXIST || attempt == 16)
+                fail(errno);
+        }
+    }
     if (::rename(tempPath.constData(), targetPath.constData()) != 0) fail(errno);
     return true;
 }
