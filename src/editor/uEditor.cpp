@@ -2,6 +2,8 @@
 #include "editor/uEditor.h"
 
 #include "core/uPlatform.h"
+#include "editor/uCharOffsets.h"
+#include "editor/uEditorAccessible.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -39,7 +41,9 @@ namespace {
 constexpr std::ptrdiff_t LoadChunk = 1024 * 1024;
 } // namespace
 
-TEditor::TEditor(QWidget* parent) : QsciScintilla(parent), FEolMode(SC_EOL_CRLF) {
+TEditor::TEditor(QWidget* parent)
+    : QsciScintilla(parent), FEolMode(SC_EOL_CRLF), FCharOffsets(std::make_unique<TCharOffsets>(this)) {
+    InstallEditorAccessibility(this);
     setUtf8(true);
     ApplyDocumentSettings();
     // No scrolling past the end of the text, no caret beyond the line end.
@@ -56,6 +60,8 @@ TEditor::TEditor(QWidget* parent) : QsciScintilla(parent), FEolMode(SC_EOL_CRLF)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
 }
+
+TEditor::~TEditor() = default;
 
 void TEditor::AttachLexer(QsciLexer* lexer) {
     if (!lexer || TextLength() < 64 * 1024) {
@@ -385,7 +391,8 @@ QByteArrayView TEditor::LinesView(int first, int last) const {
 void TEditor::ReplaceRange(qsizetype start, qsizetype end, QByteArrayView text) {
     TUndoGroup group(this);
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(end));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data());
+    // Scintilla asserts on a null text, even for nothing.
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data() ? text.data() : "");
 }
 
 void TEditor::DefineIndicator(int indicator, int style, const QColor& color, int alpha, int outlineAlpha,

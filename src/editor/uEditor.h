@@ -10,8 +10,10 @@
 #include <QByteArrayView>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QMimeData;
+class TCharOffsets;
 class TEditor;
 
 // Everything between construction and destruction is one undo step.
@@ -36,6 +38,7 @@ class TEditor : public QsciScintilla {
     Q_OBJECT
 public:
     explicit TEditor(QWidget* parent = nullptr);
+    ~TEditor() override;
 
     // Called before the editor runs one of these commands, from a key, the
     // context menu or the slots below; returning true cancels the command.
@@ -121,6 +124,10 @@ public:
     void ClearIndicator(int indicator, qsizetype from, qsizetype to);
     void FillIndicator(int indicator, qsizetype from, qsizetype length);
 
+    // Character offsets of byte positions, as assistive technology counts
+    // them (see uCharOffsets.h).
+    TCharOffsets& CharOffsets() const { return *FCharOffsets; }
+
 signals:
     // Ctrl+mouse wheel: +1 zooms in, -1 zooms out. The window owns the font
     // height, so the editor's own zoom stays at 0.
@@ -139,4 +146,5 @@ private:
     void ApplyDocumentSettings();
     int FEolMode;
     bool FForcedModified = false;
+    std::unique_ptr<TCharOffsets> FCharOffsets;
 };
