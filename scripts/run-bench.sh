@@ -15,5 +15,8 @@ echo "== bench_scanners"
 echo "== bench_linecommands"
 "$BUILD_DIR/bench/bench_linecommands"
 echo "== bench_notes"; "$BUILD_DIR/bench/bench_notes"
+echo "== bench_accessibility"; "$BUILD_DIR/bench/bench_accessibility"
 echo "== startup"
 QT_QPA_PLATFORM=xcb sh bench/startup.sh "$BUILD_DIR/mirvel"
+echo "== opening with accessibility on"
+sh bench/accessibility_open.sh "$BUILD_DIR/mirvel" 1

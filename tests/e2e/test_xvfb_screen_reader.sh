@@ -1,0 +1,162 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What a screen reader hears of the editor, through the real AT-SPI tree: the
+# real program on a private X server and a private session bus with toolkit
+# accessibility switched on, and a listener registered for the events a
+# screen reader follows, asking on each what Orca asks (caret, character
+# count, the caret's line). Focusing the editor, moving the caret, typing and
+# deleting must each be heard with character offsets that count multi-byte
+# text right, and with the caret's line. Then the same on a long line that
+# has no line break, where the window must keep answering.
+set -u
+
+fail() {
+    {
+        echo "FAIL: $*"
+        if [ -n "${tmp:-}" ] && [ -s "$tmp/heard.log" ]; then
+            echo "--- heard:"
+            tail -n 30 "$tmp/heard.log" | cut -c 1-300
+        fi
+    } >&9
+    exit 1
+}
+
+# A private session bus, so that the accessibility bus is ours alone. Its
+# daemons talk on standard error; this test's own messages go to fd 9.
+if [ -z "${MIRVEL_IN_SESSION_BUS:-}" ]; then
+    exec 9>&2
+    command -v dbus-run-session >/dev/null 2>&1 || fail "dbus-run-session is not installed (see scripts/setup-deps.sh)"
+    MIRVEL_IN_SESSION_BUS=1 exec dbus-run-session -- sh "$0" "$@" 2>/dev/null
+fi
+
+[ -n "${MIRVEL_BIN:-}" ] || fail "MIRVEL_BIN is not set (path of the built mirvel)"
+[ -x "$MIRVEL_BIN" ] || fail "MIRVEL_BIN=$MIRVEL_BIN is not an executable"
+for tool in Xvfb xdotool dbus-send; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (see scripts/setup-deps.sh)"
+done
+PY=/usr/bin/python3
+"$PY" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed (see scripts/setup-deps.sh)"
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/mirvel-reader.XXXXXX") || fail "cannot create a temp dir"
+pids=""
+cleanup() {
+    for p in $pids; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+wait_for() {
+    tries=$(($1 * 10))
+    shift
+    while ! "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+: >"$tmp/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+pids="$pids $!"
+display_ready() { grep -q '^[0-9][0-9]*$' "$tmp/display"; }
+wait_for 15 display_ready || fail "Xvfb did not report a display within 15 s"
+DISPLAY=":$(cat "$tmp/display")"
+mkdir -p "$tmp/home/.config" "$tmp/run" "$tmp/app"
+chmod 700 "$tmp/run"
+HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=xcb
+export DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR QT_QPA_PLATFORM
+unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
+cp "$MIRVEL_BIN" "$tmp/app/mirvel" || fail "cannot copy $MIRVEL_BIN"
+
+# The accessibility bus, with toolkit accessibility on, as a desktop starts it.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
+    fail "cannot start the accessibility bus (at-spi2-core)"
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
+    fail "cannot switch toolkit accessibility on"
+
+# The listener writes one JSON line per event it hears from a text object.
+cat >"$tmp/listen.py" <<'EOF'
+import json, sys, pyatspi
+out = open(sys.argv[1], "a", buffering=1)
+def heard(event):
+    record = {"type": event.type, "d1": event.detail1, "d2": event.detail2}
+    if isinstance(event.any_data, str):
+        record["data"] = event.any_data
+    try:
+        text = event.source.queryText()
+        caret = text.caretOffset
+        line, start, end = text.getTextAtOffset(caret, pyatspi.TEXT_BOUNDARY_LINE_START)
+        record.update(caret=caret, count=text.characterCount, line=line, start=start, end=end)
+    except Exception:
+        return  # not a text
+    out.write(json.dumps(record, ensure_ascii=False, sort_keys=True) + "\n")
+for kind in ("object:text-caret-moved", "object:text-changed", "focus:", "object:state-changed:focused"):
+    pyatspi.Registry.registerEventListener(heard, kind)
+open(sys.argv[2], "w").close()
+pyatspi.Registry.start()
+EOF
+: >"$tmp/heard.log"
+"$PY" "$tmp/listen.py" "$tmp/heard.log" "$tmp/listening" 2>"$tmp/listen.err" &
+pids="$pids $!"
+listening() { [ -e "$tmp/listening" ]; }
+wait_for 15 listening || fail "the listener did not start: $(cat "$tmp/listen.err")"
+
+# heard PATTERN...: a line of the log holds every pattern (fixed strings).
+heard() {
+    cmd="cat \"$tmp/heard.log\""
+    for p in "$@"; do cmd="$cmd | grep -F -e '$p'"; done
+    eval "$cmd" >/dev/null 2>&1
+}
+expect() { # expect WHAT PATTERN...
+    what=$1
+    shift
+    wait_for 15 heard "$@" || fail "not heard: $what"
+}
+
+start_mirvel() { # start_mirvel FILE
+    "$tmp/app/mirvel" "$1" >"$tmp/mirvel.log" 2>&1 </dev/null &
+    app=$!
+    pids="$pids $app"
+    shown() { wid=$(xdotool search --onlyvisible --pid "$app" --name ' - Mirvel \[' 2>/dev/null | head -n 1); [ -n "$wid" ]; }
+    wait_for 60 shown || fail "no window for $1"
+    xdotool windowfocus --sync "$wid" || fail "could not give the window the keyboard focus"
+}
+
+# --- a short UTF-8 file: Greek letters are two bytes and one character each
+printf '\316\261\316\262\316\263 \316\264\316\255\nsecond line\n' >"$tmp/greek.txt"
+start_mirvel "$tmp/greek.txt"
+expect "the focused editor and its first line" '"type": "focus:' '"line": "αβγ δέ\n"' '"count": 19'
+
+xdotool key End
+expect "the caret at the end of the first line" '"type": "object:text-caret-moved"' '"caret": 6,' \
+    '"line": "αβγ δέ\n"'
+
+xdotool type x
+expect "the typed letter at character 6" '"type": "object:text-changed:insert"' '"d1": 6, "d2": 1, "data": "x"'
+expect "the caret after the typed letter" '"type": "object:text-caret-moved"' '"caret": 7,' \
+    '"line": "αβγ δέx\n"'
+
+xdotool key BackSpace BackSpace
+expect "the deleted Greek letter" '"type": "object:text-changed:delete"' '"d1": 5, "d2": 1, "data": "έ"'
+
+xdotool key Down
+expect "the second line" '"type": "object:text-caret-moved"' '"line": "second line\n"'
+kill "$app" 2>/dev/null
+
+# --- 400 KB without a line break: moving and typing at its end are heard,
+# with the caret counted in characters and the line handed out in pieces.
+awk 'BEGIN { for (i = 0; i < 40000; i++) printf "%s", "\316\261bcdefgh " }' >"$tmp/long.txt"
+: >"$tmp/heard.log"
+start_mirvel "$tmp/long.txt"
+xdotool key ctrl+End
+expect "the caret at the end of the long line" '"type": "object:text-caret-moved"' '"caret": 360000,' \
+    '"end": 360000, "line": "' '"start": 344064,'
+xdotool type z
+expect "the letter typed at the end of the long line" '"type": "object:text-changed:insert"' \
+    '"d1": 360000, "d2": 1, "data": "z"'
+expect "the caret after it" '"type": "object:text-caret-moved"' '"caret": 360001,'
+
+echo "PASS: focus, caret moves, typing and deleting heard with the right characters and lines"
