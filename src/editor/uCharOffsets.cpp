@@ -52,24 +52,27 @@ intptr_t TCharOffsets::Sci(unsigned int msg, uintptr_t wParam, intptr_t lParam) 
     return ScintillaDirect(FEditor, msg, wParam, lParam);
 }
 
-void TCharOffsets::Prepare() {
-    if ((Sci(TSci::SCI_GETLINECHARACTERINDEX) & Utf32) == 0) {
-        // Scintilla keeps the index up to date from here on, per document. A
-        // document without it is new to us: a loaded file, a swapped one.
-        Sci(TSci::SCI_ALLOCATELINECHARACTERINDEX, Utf32);
-        FKnown.clear();
-        FSuspect.reset();
-        FRebuild = false;
-    }
+void TCharOffsets::Prepare(bool index) {
     void* doc = FEditor->SendScintillaPtrResult(TSci::SCI_GETDOCPOINTER);
     if (doc != FDocument) {
         FKnown.clear();
         FDocument = doc;
     }
+    if ((Sci(TSci::SCI_GETLINECHARACTERINDEX) & Utf32) == 0) {
+        // Built on the first question past the first line, as it costs a
+        // walk over the whole document; Scintilla keeps it up to date after.
+        FSuspect.reset();
+        FRebuild = false;
+        if (index) {
+            Sci(TSci::SCI_ALLOCATELINECHARACTERINDEX, Utf32);
+            GBytesWalked += Sci(TSci::SCI_GETLENGTH);
+        }
+        return;
+    }
     if (FRebuild || (FSuspect && !IndexHoldsAround(*FSuspect))) {
         Sci(TSci::SCI_RELEASELINECHARACTERINDEX, Utf32);
         Sci(TSci::SCI_ALLOCATELINECHARACTERINDEX, Utf32);
-        FKnown.clear();
+        GBytesWalked += Sci(TSci::SCI_GETLENGTH);
     }
     FSuspect.reset();
     FRebuild = false;
@@ -113,21 +116,17 @@ qsizetype TCharOffsets::Move(qsizetype from, qsizetype chars) const {
 }
 
 qsizetype TCharOffsets::OffsetOf(qsizetype pos) {
-    Prepare();
+    Prepare(false);
     pos = std::clamp<qsizetype>(pos, 0, Sci(TSci::SCI_GETLENGTH));
-    const intptr_t line = Sci(TSci::SCI_LINEFROMPOSITION, pos);
-    qsizetype fromPos = Sci(TSci::SCI_POSITIONFROMLINE, line);
-    qsizetype fromOffset = Sci(TSci::SCI_INDEXPOSITIONFROMLINE, line, Utf32);
-    qsizetype distance = pos - fromPos;
-    if (distance <= NearBytes) return fromOffset + Count(fromPos, pos);
-
-    // Counting backwards needs pos at a character start, as counting from
-    // the line start would have reached it.
+    // Counting backwards needs pos at a character start, as counting
+    // forwards would have reached it.
     const bool charStart = IsCharStart(pos);
-    const qsizetype lineEnd = Sci(TSci::SCI_GETLINEENDPOSITION, line);
+    // From the start of the document or the nearest known point ...
+    qsizetype fromPos = 0;
+    qsizetype fromOffset = 0;
+    qsizetype distance = pos;
     TKnown* best = nullptr;
     for (TKnown& k : FKnown) {
-        if (k.Pos < fromPos || k.Pos > lineEnd) continue;
         if (k.Pos > pos && !charStart) continue;
         const qsizetype d = std::abs(pos - k.Pos);
         if (d < distance) {
@@ -135,53 +134,79 @@ qsizetype TCharOffsets::OffsetOf(qsizetype pos) {
             distance = d;
         }
     }
-    qsizetype offset;
-    if (best && best->Pos > pos) {
-        offset = best->Offset - Count(pos, best->Pos);
-    } else {
-        if (best) {
-            fromPos = best->Pos;
-            fromOffset = best->Offset;
+    // ... or, when both are far, the start of the line, from the index.
+    const intptr_t line = distance > NearBytes ? Sci(TSci::SCI_LINEFROMPOSITION, pos) : 0;
+    if (line > 0) {
+        Prepare(true);
+        const qsizetype lineStart = Sci(TSci::SCI_POSITIONFROMLINE, line);
+        if (pos - lineStart < distance) {
+            best = nullptr;
+            fromPos = lineStart;
+            fromOffset = Sci(TSci::SCI_INDEXPOSITIONFROMLINE, line, Utf32);
+            distance = pos - lineStart;
         }
+    }
+    qsizetype offset;
+    if (best) {
+        best->Used = ++FClock;
+        offset =
+            best->Pos > pos ? best->Offset - Count(pos, best->Pos) : best->Offset + Count(best->Pos, pos);
+    } else {
         offset = fromOffset + Count(fromPos, pos);
     }
-    if (best) best->Used = ++FClock;
     if (distance > NearBytes && charStart) Remember(pos, offset);
     return offset;
 }
 
 qsizetype TCharOffsets::PositionOf(qsizetype offset) {
-    Prepare();
     if (offset <= 0) return 0;
-    if (offset >= CharacterCount()) return Sci(TSci::SCI_GETLENGTH);
-    const intptr_t line = Sci(TSci::SCI_LINEFROMINDEXPOSITION, offset, Utf32);
-    qsizetype fromPos = Sci(TSci::SCI_POSITIONFROMLINE, line);
-    qsizetype fromOffset = Sci(TSci::SCI_INDEXPOSITIONFROMLINE, line, Utf32);
-    qsizetype distance = offset - fromOffset;
-    if (distance > NearChars) {
-        const qsizetype lineEnd = Sci(TSci::SCI_GETLINEENDPOSITION, line);
-        TKnown* best = nullptr;
-        for (TKnown& k : FKnown) {
-            if (k.Pos < fromPos || k.Pos > lineEnd) continue;
-            const qsizetype d = std::abs(offset - k.Offset);
-            if (d < distance) {
-                best = &k;
-                distance = d;
-            }
-        }
-        if (best) {
-            best->Used = ++FClock;
-            fromPos = best->Pos;
-            fromOffset = best->Offset;
+    Prepare(false);
+    // From the start of the document or the nearest known point ...
+    qsizetype fromPos = 0;
+    qsizetype fromOffset = 0;
+    qsizetype distance = offset;
+    TKnown* best = nullptr;
+    for (TKnown& k : FKnown) {
+        const qsizetype d = std::abs(offset - k.Offset);
+        if (d < distance) {
+            best = &k;
+            distance = d;
         }
     }
+    // ... or, when both are far, the start of the line, from the index.
+    if (distance > NearChars) {
+        if (offset >= CharacterCount()) return Sci(TSci::SCI_GETLENGTH);
+        const intptr_t line = Sci(TSci::SCI_LINEFROMINDEXPOSITION, offset, Utf32);
+        const qsizetype lineOffset = Sci(TSci::SCI_INDEXPOSITIONFROMLINE, line, Utf32);
+        if (offset - lineOffset < distance) {
+            best = nullptr;
+            fromPos = Sci(TSci::SCI_POSITIONFROMLINE, line);
+            fromOffset = lineOffset;
+            distance = offset - lineOffset;
+        }
+    }
+    if (best) {
+        best->Used = ++FClock;
+        fromPos = best->Pos;
+        fromOffset = best->Offset;
+    }
+    // Scintilla answers 0 for a move past the end; 0 is no answer here.
     const qsizetype pos = Move(fromPos, offset - fromOffset);
+    if (pos == 0) return Sci(TSci::SCI_GETLENGTH);
     if (distance > NearChars && IsCharStart(pos)) Remember(pos, offset);
     return pos;
 }
 
+qsizetype TCharOffsets::Between(qsizetype from, qsizetype to) const {
+    return Count(from, to);
+}
+
+qsizetype TCharOffsets::Advance(qsizetype from, qsizetype chars) const {
+    return Move(from, chars);
+}
+
 qsizetype TCharOffsets::CharacterCount() {
-    Prepare();
+    Prepare(true);
     return Sci(TSci::SCI_INDEXPOSITIONFROMLINE, Sci(TSci::SCI_GETLINECOUNT), Utf32);
 }
 

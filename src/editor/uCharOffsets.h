@@ -38,6 +38,11 @@ public:
     // for an offset at or past the end.
     qsizetype PositionOf(qsizetype offset);
     qsizetype CharacterCount();
+    // Characters from one character start to a later position, and the
+    // position chars characters on (or back) from a character start, 0 past
+    // either end: walks, for spans whose text is wanted anyway.
+    qsizetype Between(qsizetype from, qsizetype to) const;
+    qsizetype Advance(qsizetype from, qsizetype chars) const;
 
     // Bytes Scintilla walked to count characters, for any editor and any
     // asker, since start: tests check that the work per question does not
@@ -58,7 +63,7 @@ private:
     };
     // Scintilla without the library's SendScintilla (see uEditorAccessible.cpp).
     intptr_t Sci(unsigned int msg, uintptr_t wParam = 0, intptr_t lParam = 0) const;
-    void Prepare();
+    void Prepare(bool index);
     void Modified(qsizetype pos, qsizetype length, int type);
     void KeepCloseBy(qsizetype pos);
     bool IndexHoldsAround(const TChange& change);

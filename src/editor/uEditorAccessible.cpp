@@ -142,8 +142,10 @@ long AnswerFromStart(const TEditor* editor, unsigned int msg, long lParam, const
     TCharOffsets& offsets = editor->CharOffsets();
     if (msg == TSci::SCI_COUNTCHARACTERS) return static_cast<long>(offsets.OffsetOf(lParam));
     // Scintilla's answer to a move past either end is 0.
-    if (lParam < 0 || lParam > offsets.CharacterCount()) return 0;
-    return static_cast<long>(offsets.PositionOf(lParam));
+    if (lParam < 0) return 0;
+    const qsizetype pos = offsets.PositionOf(lParam);
+    if (pos == editor->TextLength() && lParam != offsets.CharacterCount()) return 0;
+    return static_cast<long>(pos);
 }
 } // namespace
 
@@ -278,12 +280,15 @@ bool TEditorAccessible::SpanAt(qsizetype pos, QAccessible::TextBoundaryType type
         const intptr_t line = Sci(ed, TSci::SCI_LINEFROMPOSITION, pos);
         // With its line break; past the last line Scintilla gives the length.
         span = {Sci(ed, TSci::SCI_POSITIONFROMLINE, line), Sci(ed, TSci::SCI_POSITIONFROMLINE, line + 1)};
-        TCharOffsets& offsets = ed->CharOffsets();
-        const qsizetype first = offsets.OffsetOf(span.Start);
-        const qsizetype last = span.End >= length ? offsets.CharacterCount() : offsets.OffsetOf(span.End);
-        if (last - first > LinePieceChars) {
-            const qsizetype from = first + (offsets.OffsetOf(pos) - first) / LinePieceChars * LinePieceChars;
-            span = {offsets.PositionOf(from), offsets.PositionOf(std::min(from + LinePieceChars, last))};
+        // A line has no more characters than bytes: only a longer one can
+        // need cutting into pieces, counted from the line start.
+        if (span.End - span.Start > LinePieceChars) {
+            TCharOffsets& offsets = ed->CharOffsets();
+            const qsizetype at = offsets.OffsetOf(pos);
+            const qsizetype into = (at - offsets.OffsetOf(span.Start)) % LinePieceChars;
+            const qsizetype start = into ? offsets.Advance(pos, -into) : pos;
+            const qsizetype end = offsets.Advance(start, LinePieceChars);
+            span = {start, end > start && end < span.End ? end : span.End};
         }
         return true;
     }
@@ -299,18 +304,25 @@ QString TEditorAccessible::Piece(int offset, QAccessible::TextBoundaryType type,
     *startOffset = *endOffset = -1;
     const TEditor* ed = Editor();
     TCharOffsets& offsets = ed->CharOffsets();
-    const qsizetype count = offsets.CharacterCount();
-    const qsizetype at = offset == -1 ? count : offset; // -1: the end of the text
-    if (at < 0 || at > count) return {};
+    const qsizetype length = Sci(ed, TSci::SCI_GETLENGTH);
+    qsizetype pos = length; // -1: the end of the text
+    if (offset != -1) {
+        if (offset < 0) return {};
+        pos = offsets.PositionOf(offset);
+        if (pos == length && offset != offsets.CharacterCount()) return {}; // past the end
+    }
     TSpan span;
-    if (!SpanAt(offsets.PositionOf(at), type, span)) return {};
+    if (!SpanAt(pos, type, span)) return {};
     if (side == TSide::Before) {
         if (span.Start == 0 || !SpanAt(Sci(ed, TSci::SCI_POSITIONBEFORE, span.Start), type, span)) return {};
     } else if (side == TSide::After) {
         if (span.End >= Sci(ed, TSci::SCI_GETLENGTH) || !SpanAt(span.End, type, span)) return {};
     }
-    *startOffset = ToInt(offsets.OffsetOf(span.Start));
-    *endOffset = ToInt(span.End == Sci(ed, TSci::SCI_GETLENGTH) ? count : offsets.OffsetOf(span.End));
+    // Counting the span costs what its text costs; the offset of its end
+    // might need the index.
+    const qsizetype start = offsets.OffsetOf(span.Start);
+    *startOffset = ToInt(start);
+    *endOffset = ToInt(start + offsets.Between(span.Start, span.End));
     return TextOf(span);
 }
 

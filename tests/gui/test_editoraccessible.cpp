@@ -281,6 +281,33 @@ private slots:
         QVERIFY(Events<QAccessibleEvent>(e, QAccessible::TextInserted).isEmpty());
     }
 
+    // Opening a document with accessibility on tells where the caret is
+    // without counting the document.
+    void showingADocumentCountsNothing_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("many lines") << QByteArray("0123456789 \xce\xb1\xce\xb2\xce\xb3 abcdef\n").repeated(20000);
+        QTest::newRow("one long line") << QByteArray("0123456789 \xce\xb1\xce\xb2\xce\xb3 abcdef ").repeated(20000);
+    }
+    void showingADocumentCountsNothing() {
+        QFETCH(QByteArray, text);
+        TEditor e;
+        const qint64 walked = Walked([&] {
+            ShowWithText(e, text);
+            e.grab(); // painted: the view has told where its caret is
+            QVERIFY(!Events<QAccessibleTextCursorEvent>(e, QAccessible::TextCaretMoved).isEmpty());
+            QCOMPARE(TextOf(e)->cursorPosition(), 0);
+        });
+        QVERIFY2(walked < 4096, qPrintable(QString::number(walked)));
+        // The caret's line costs what its text (or first piece) costs.
+        int start = 0, end = 0;
+        QString line;
+        const qint64 forLine =
+            Walked([&] { line = TextOf(e)->textAtOffset(0, QAccessible::LineBoundary, &start, &end); });
+        QCOMPARE(start, 0);
+        QCOMPARE(end, int(line.size()));
+        QVERIFY2(forLine <= 2 * line.toUtf8().size(), qPrintable(QString::number(forLine)));
+    }
+
     // The work to answer the caret, the count and the caret line, and to type
     // at the end, is the same in a document four times as long.
     void costPerQuestionAndKeyDoesNotGrow_data() {
@@ -298,7 +325,10 @@ private slots:
             ShowWithText(e, unit.repeated(size == 0 ? 1 : 4));
             QAccessibleTextInterface* text = TextOf(e);
             e.SelectRange(e.TextLength(), e.TextLength());
-            NextCaretEvent(e); // the first look at a long line walks it once
+            // The first count builds the character index and the first look
+            // at the end of a long line walks it: once per document.
+            QVERIFY(text->characterCount() > 0);
+            NextCaretEvent(e);
             perRound[size] = Walked([&] {
                 for (int key = 0; key < 10; ++key) {
                     QTest::keyClick(&e, Qt::Key_Q);
