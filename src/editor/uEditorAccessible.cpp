@@ -134,11 +134,13 @@ long AnswerFromStart(const TEditor* editor, unsigned int msg, long lParam, const
     // For our editor the library asks only from its text-change hooks (its
     // accessible object, the other asker, is never made for it), and the
     // answer goes into an event that Qt drops while nothing listens.
-    if (!QAccessible::isActive() && InQScintilla(caller)) {
-        ++GLibraryQuestions.Skipped;
-        return 0;
+    if (InQScintilla(caller)) {
+        if (!QAccessible::isActive()) {
+            ++GLibraryQuestions.Skipped;
+            return 0;
+        }
+        ++GLibraryQuestions.Answered;
     }
-    if (InQScintilla(caller)) ++GLibraryQuestions.Answered;
     TCharOffsets& offsets = editor->CharOffsets();
     if (msg == TSci::SCI_COUNTCHARACTERS) return static_cast<long>(offsets.OffsetOf(lParam));
     // Scintilla's answer to a move past either end is 0.

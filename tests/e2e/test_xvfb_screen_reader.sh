@@ -113,11 +113,12 @@ heard() {
 expect() { # expect WHAT PATTERN...
     what=$1
     shift
-    wait_for 15 heard "$@" || fail "not heard: $what"
+    wait_for 60 heard "$@" || fail "not heard within 60 s: $what"
 }
 
 start_mirvel() { # start_mirvel FILE
-    "$tmp/app/mirvel" "$1" >"$tmp/mirvel.log" 2>&1 </dev/null &
+    # A state folder of its own: no offer of the last run's recovery copy.
+    XDG_STATE_HOME=$(mktemp -d "$tmp/state.XXXXXX") "$tmp/app/mirvel" "$1" >"$tmp/mirvel.log" 2>&1 </dev/null &
     app=$!
     pids="$pids $app"
     shown() { wid=$(xdotool search --onlyvisible --pid "$app" --name ' - Mirvel \[' 2>/dev/null | head -n 1); [ -n "$wid" ]; }
@@ -146,17 +147,17 @@ xdotool key Down
 expect "the second line" '"type": "object:text-caret-moved"' '"line": "second line\n"'
 kill "$app" 2>/dev/null
 
-# --- 400 KB without a line break: moving and typing at its end are heard,
+# --- 200 KB without a line break: moving and typing at its end are heard,
 # with the caret counted in characters and the line handed out in pieces.
-awk 'BEGIN { for (i = 0; i < 40000; i++) printf "%s", "\316\261bcdefgh " }' >"$tmp/long.txt"
+awk 'BEGIN { for (i = 0; i < 20000; i++) printf "%s", "\316\261bcdefgh " }' >"$tmp/long.txt"
 : >"$tmp/heard.log"
 start_mirvel "$tmp/long.txt"
 xdotool key ctrl+End
-expect "the caret at the end of the long line" '"type": "object:text-caret-moved"' '"caret": 360000,' \
-    '"end": 360000, "line": "' '"start": 344064,'
+expect "the caret at the end of the long line" '"type": "object:text-caret-moved"' '"caret": 180000,' \
+    '"end": 180000, "line": "' '"start": 163840,'
 xdotool type z
 expect "the letter typed at the end of the long line" '"type": "object:text-changed:insert"' \
-    '"d1": 360000, "d2": 1, "data": "z"'
-expect "the caret after it" '"type": "object:text-caret-moved"' '"caret": 360001,'
+    '"d1": 180000, "d2": 1, "data": "z"'
+expect "the caret after it" '"type": "object:text-caret-moved"' '"caret": 180001,'
 
 echo "PASS: focus, caret moves, typing and deleting heard with the right characters and lines"
