@@ -10,8 +10,8 @@
 #include "editor/uComments.h"
 #include "editor/uSearch.h"
 #include "editor/uTheme.h"
-#include "notes/uNotes.h"
 #include "i18n/uResStr.h"
+#include "notes/uNotes.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -49,7 +49,8 @@ RESSTR(rsFileFilter, "umain.rsfilefilter", "All files|*.*|Text files|*.txt|Pasca
 RESSTR(rsSaveFailed, "umain.rssavefailed", "The file could not be saved:");
 RESSTR(rsUnsavedChanges, "umain.rsunsavedchanges", "The changes have not been saved yet.");
 RESSTR(rsSaveNow, "umain.rssavenow", "Save now?");
-RESSTR(rsNoFileToReinterpret, "umain.rsnofiletoreinterpret", "No file is loaded that could be reinterpreted.");
+RESSTR(rsNoFileToReinterpret, "umain.rsnofiletoreinterpret",
+       "No file is loaded that could be reinterpreted.");
 RESSTR(rsReinterpretDiscards, "umain.rsreinterpretdiscards",
        "Reinterpreting discards the unsaved changes. Continue?");
 RESSTR(rsFileNoLongerExists, "umain.rsfilenolongerexists", "The file no longer exists:");
@@ -59,8 +60,10 @@ RESSTR(rsSettingsNotSaved, "umain.rssettingsnotsaved",
 RESSTR(rsNoteHostFailed, "umain.rsnotehostfailed",
        "The note could not be opened: the Mirvel process that holds the notes could not be started.");
 RESSTR(rsNoteRuntimeFailed, "umain.rsnoteruntimefailed",
-       "Notes cannot be opened: no private folder for the notes process could be made (tried XDG_RUNTIME_DIR, the "
+       "Notes cannot be opened: no private folder for the notes process could be made (tried "
+       "XDG_RUNTIME_DIR, the "
        "temporary folder and the cache folder).");
+RESSTR(rsNoteMenuDate, "umain.rsnotemenudate", "mm/dd/yy hh:nn");
 RESSTR(rsNotesFolderFailed, "umain.rsnotesfolderfailed", "The notes folder could not be opened:");
 RESSTR(rsNoteCreateFailed, "umain.rsnotecreatefailed", "The note could not be created:");
 RESSTR(rsRegexError, "umain.rsregexerror", "Regex error");

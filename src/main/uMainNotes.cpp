@@ -6,6 +6,7 @@
 #include "app/uInstance.h"
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
+#include "i18n/uDateFormat.h"
 #include "main/uCaptions.h"
 #include "notes/uNote.h"
 #include "notes/uNotes.h"
@@ -101,8 +102,7 @@ bool TfrmMain::TrayAvailable() const {
 
 void TfrmMain::UpdateNotesMenu() {
     FNotes = ListNotes();
-    const QString dateFormat =
-        QLocale().dateFormat(QLocale::ShortFormat) + u' ' + QLocale().timeFormat(QLocale::ShortFormat);
+    const QString datePattern = rsNoteMenuDate.Text();
     for (int i = 0; i < MaxNoteItems; ++i) {
         const bool shown = i < FNotes.size();
         for (QAction* item : {FNoteItems[i], FTrayNoteItems[i]}) {
@@ -110,7 +110,7 @@ void TfrmMain::UpdateNotesMenu() {
             if (!shown) continue;
             const TNoteInfo& note = FNotes[i];
             item->setText(QString(note.Title).replace(u'&', QStringLiteral("&&")) + QStringLiteral("   ") +
-                          QLocale().toString(note.Created, dateFormat));
+                          FormatDateTimePattern(datePattern, note.Created));
             const bool open = FindNoteWindow(note.FileName) != nullptr;
             item->setCheckable(open);
             item->setChecked(open);

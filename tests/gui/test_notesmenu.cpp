@@ -46,10 +46,14 @@ private slots:
         for (int i = 0; i < 15; ++i)
             CreateNote(i == 14 ? QStringLiteral("Tom & Jerry") : QStringLiteral("note %1").arg(i),
                        base.addSecs(i), true, 0);
+        // The date follows the menu's date pattern with the locale's separators, to the minute.
+        const QLocale oldLocale;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         w.UpdateNotesMenu();
+        QLocale::setDefault(oldLocale);
         const QStringList items = NoteItems(w);
         QCOMPARE(items.size(), 12);
-        QVERIFY(items.first().startsWith(QStringLiteral("Tom && Jerry   ")));
+        QCOMPARE(items.first(), QStringLiteral("Tom && Jerry   03.07.26 14:00"));
         QVERIFY(items.last().startsWith(QStringLiteral("note 3   ")));
         for (const QString& item : items)
             QVERIFY(!item.isEmpty());

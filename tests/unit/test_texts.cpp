@@ -2,6 +2,7 @@
 // Small text helpers: recent-file captions, version text, catalog formats.
 #include "core/uRecentFiles.h"
 #include "dialogs/uVersion.h"
+#include "i18n/uDateFormat.h"
 #include "i18n/uResStr.h"
 
 #include <QRegularExpression>
@@ -27,7 +28,8 @@ TEST(RecentList, AddMovesCaseVariantsAndKeepsEight) {
     QStringList list = {QStringLiteral("/a"), QStringLiteral("/B"), QStringLiteral("/b")};
     AddToRecentList(list, QStringLiteral("/b"));
     EXPECT_EQ(list, QStringList({QStringLiteral("/b"), QStringLiteral("/a"), QStringLiteral("/b")}));
-    for (int i = 0; i < 10; ++i) AddToRecentList(list, QStringLiteral("/f%1").arg(i));
+    for (int i = 0; i < 10; ++i)
+        AddToRecentList(list, QStringLiteral("/f%1").arg(i));
     EXPECT_EQ(list.size(), 8);
     EXPECT_EQ(list.first(), QStringLiteral("/f9"));
     EXPECT_EQ(RecentItemCaption(0, QStringLiteral("/R&D/x")), QStringLiteral("&1  /R&&D/x"));
@@ -38,7 +40,8 @@ TEST(Version, FormatFileVersion) {
     EXPECT_EQ(FormatFileVersion(QStringLiteral(" 2.0\n")), QStringLiteral("v2.0"));
     EXPECT_EQ(FormatFileVersion(QStringLiteral("1.2.3.4.5")), QStringLiteral("v1.2.3"));
     EXPECT_EQ(FormatFileVersion(QString()), QString());
-    EXPECT_TRUE(VersionText().contains(QRegularExpression(QStringLiteral("^v1\\.4\\.1 \\d{4}-\\d{2}-\\d{2}$"))));
+    EXPECT_TRUE(
+        VersionText().contains(QRegularExpression(QStringLiteral("^v1\\.4\\.1 \\d{4}-\\d{2}-\\d{2}$"))));
 }
 
 TEST(FormatText, FillsPlaceholdersInOrder) {
@@ -54,4 +57,29 @@ TEST(NamedTexts, CatalogOverridesDefault) {
     EXPECT_EQ(rsHello.Text(), QStringLiteral("Hallo"));
     SetCurrentCatalog({});
     EXPECT_EQ(rsHello.Text(), QStringLiteral("Hello"));
+}
+
+TEST(DateTimePattern, FieldsSeparatorsAndQuotedText) {
+    const QDateTime when(QDate(2026, 3, 7), QTime(14, 5, 9));
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale fi(QLocale::Finnish, QLocale::Finland);
+    const struct {
+        const char* Pattern;
+        QLocale Locale;
+        const char* Expected;
+    } cases[] = {
+        {"mm/dd/yy hh:nn", us, "03/07/26 14:05"},
+        {"dd.mm.yy hh:nn", de, "07.03.26 14:05"},
+        {"mm/dd/yy hh:nn", de, "03.07.26 14:05"},  // "/" is the locale's date separator
+        {"hh:nn:ss", fi, "14.05.09"},              // ":" the locale's time separator
+        {"d/m/yyyy h:n:s", us, "7/3/2026 14:5:9"}, // single letters drop the leading zero
+        {"'dd/mm' \"hh\" yy", us, "dd/mm hh 26"},  // quoted text stands as it is
+        {"hh:nn 'unclosed", us, "14:05 unclosed"},
+        {"Q x#", us, "Q x#"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateTimePattern(QString::fromUtf8(c.Pattern), when, c.Locale),
+                  QString::fromUtf8(c.Expected))
+            << c.Pattern << " in " << c.Locale.name().toStdString();
 }
