@@ -3,7 +3,8 @@
 // (read, detect, decode, into the editor, first paint), save, and an empty
 // start to a painted window. Each measurement runs in a process of its own.
 // Run: build/bench/bench_document [MB] (offscreen unless QT_QPA_PLATFORM says otherwise).
-#include "app/uInstance.h"
+#include "core/uCommandLine.h"
+#include "notes/uInstance.h"
 #include "core/uPlatform.h"
 #include "core/uSettings.h"
 #include "core/uTextFile.h"

@@ -3,7 +3,7 @@
 // and 10,000 generated notes of 2 KB each in a temporary notes folder; best
 // of 5 runs with the files in the page cache, as when a menu opens again.
 // Run: build/bench/bench_notes [count...]
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "notes/uNotes.h"
 
 #include <QDateTime>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Mirvel's entry point: decides what this process is before any window exists.
-#include "app/uInstance.h"
+#include "core/uCommandLine.h"
+#include "notes/uInstance.h"
+#include "notes/uNotes.h"
 #include "core/uPlatform.h"
 #include "core/uRecovery.h"
 #include "core/uSettings.h"

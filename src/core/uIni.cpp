@@ -2,6 +2,7 @@
 #include "core/uIni.h"
 
 #include "core/uPlatform.h"
+#include "core/uLineBreaks.h"
 #include "core/uTextFile.h"
 
 #include <climits>

@@ -5,6 +5,7 @@
 // runs; a later start offers only copies whose process is gone.
 #pragma once
 
+#include "core/uLineBreaks.h"
 #include "core/uTextFile.h"
 #include "i18n/uResStr.h"
 

@@ -3,6 +3,7 @@
 
 #include "core/uIni.h"
 #include "core/uPlatform.h"
+#include "core/uFileIO.h"
 #include "core/uTextFile.h"
 
 #include <QCoreApplication>

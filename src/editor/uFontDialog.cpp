@@ -3,7 +3,7 @@
 
 #include "dialogs/uDialogs.h"
 #include "editor/uFontDialogForm.h"
-#include "main/uCaptions.h"
+#include "i18n/uCaptions.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -4,6 +4,7 @@
 // at its line breaks in place, without copying it.
 #include "editor/uSearch.h"
 
+#include "core/uLineBreaks.h"
 #include "core/uTextFile.h"
 
 #ifndef PCRE2_CODE_UNIT_WIDTH

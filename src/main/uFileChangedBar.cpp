@@ -2,7 +2,7 @@
 #include "main/uFileChangedBar.h"
 
 #include "core/uPlatform.h"
-#include "main/uCaptions.h"
+#include "i18n/uCaptions.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TfrmMain: creation, menus, tool bar, status bar, showing and closing.
+#include "core/uCommandLine.h"
 #include "main/uMain.h"
 
 #include <Qsci/qscilexer.h>
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "dialogs/uDialogs.h"
 #include "dialogs/uVersion.h"
 #include "editor/uEditor.h"
 #include "editor/uToolbarImages.h"
-#include "main/uCaptions.h"
+#include "i18n/uCaptions.h"
 #include "notes/uNote.h"
 
 #include <QAction>

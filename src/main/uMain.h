@@ -6,6 +6,8 @@
 #include "core/uFileIdentity.h"
 #include "core/uRecovery.h"
 #include "core/uSettings.h"
+#include "core/uLineBreaks.h"
+#include "core/uFileIO.h"
 #include "core/uTextFile.h"
 #include "editor/uComments.h"
 #include "editor/uSearch.h"

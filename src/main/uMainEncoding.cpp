@@ -4,7 +4,7 @@
 
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
-#include "main/uCaptions.h"
+#include "i18n/uCaptions.h"
 
 #include <QAction>
 #include <QActionGroup>

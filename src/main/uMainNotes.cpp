@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TfrmMain: the notes side: Notes menu, tray icon, opening notes here or in
 // the notes host, the host's start-up, exit check and orderly quit.
+#include "core/uCommandLine.h"
 #include "main/uMain.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
 #include "i18n/uDateFormat.h"
-#include "main/uCaptions.h"
+#include "i18n/uCaptions.h"
 #include "notes/uNote.h"
 #include "notes/uNotes.h"
 

@@ -4,7 +4,7 @@
 
 #include "editor/uEditor.h"
 #include "editor/uMarkups.h"
-#include "main/uCaptions.h"
+#include "i18n/uCaptions.h"
 #include "main/uSearchResults.h"
 
 #include <QCheckBox>

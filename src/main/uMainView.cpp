@@ -9,7 +9,7 @@
 #include "editor/uFontDialog.h"
 #include "editor/uHighlighters.h"
 #include "editor/uMarkups.h"
-#include "main/uCaptions.h"
+#include "i18n/uCaptions.h"
 
 #include <Qsci/qscilexer.h>
 

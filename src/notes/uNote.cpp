@@ -3,9 +3,11 @@
 
 #include "core/uFontHeight.h"
 #include "core/uSettings.h"
+#include "core/uLineBreaks.h"
+#include "core/uFileIO.h"
 #include "core/uTextFile.h"
 #include "dialogs/uDialogs.h"
-#include "main/uCaptions.h"
+#include "i18n/uCaptions.h"
 #include "notes/uNotes.h"
 
 #include <QAction>

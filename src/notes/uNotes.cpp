@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "notes/uNotes.h"
 
-#include "app/uInstance.h"
 #include "core/uIni.h"
 #include "core/uSettings.h"
+#include "core/uLineBreaks.h"
+#include "core/uFileIO.h"
 #include "core/uTextFile.h"
 
 #include <QDir>
@@ -21,6 +22,8 @@
 #include <type_traits>
 #include <unistd.h>
 #include <vector>
+
+QString NotesFolder;
 
 namespace {
 

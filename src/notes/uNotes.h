@@ -37,7 +37,9 @@ struct TNoteInfo {
 };
 using TNoteInfoArray = QList<TNoteInfo>;
 
-// NotesFolder (src/app/uInstance.h) with a trailing '/'.
+// The folder of the note files and notes.ini, set once at start-up.
+extern QString NotesFolder;
+// NotesFolder with a trailing '/'.
 QString NotesDir();
 QString TrashDir();
 QString NotesIniPath();

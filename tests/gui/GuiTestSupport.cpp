@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
+#include "notes/uNotes.h"
 #include "core/uSettings.h"
 
 #include <QDir>

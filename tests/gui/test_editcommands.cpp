@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Edit menu and the editor command hook in the real window: keys reach
 // the whole-line commands, the placeholder formula and the file type.
+#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "editor/uEditor.h"
 #include "editor/uSynCustomHighlighter.h"
 #include "main/uMain.h"

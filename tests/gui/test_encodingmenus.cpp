@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Encoding menu: reinterpreting the loaded bytes, the save encoding and
 // the line ending.
+#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
+#include "core/uLineBreaks.h"
 #include "core/uTextFile.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"

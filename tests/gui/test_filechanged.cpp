@@ -2,9 +2,10 @@
 // Another program changes, replaces or deletes the open file: the bar says
 // so, Reload and Keep do what they say, and no save writes over such a
 // change without asking. Our own saves stay quiet.
+#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "core/uTextFile.h"
 #include "editor/uEditor.h"
 #include "main/uFileChangedBar.h"

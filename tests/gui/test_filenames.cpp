@@ -2,9 +2,10 @@
 // File names that are not UTF-8 (a Latin-1 "caf\xE9.txt", or a file inside
 // such a folder) through the command line, a drop, the recent files and the
 // file dialogs: every way in keeps the name's bytes.
+#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "core/uPlatform.h"
 #include "core/uRecovery.h"
 #include "editor/uEditor.h"

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's document lifecycle, title, status bar, unsaved-changes
 // flows, dropped files and closing, on a real editor control.
+#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "core/uTextFile.h"
 #include "dialogs/uVersion.h"
 #include "editor/uEditor.h"

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's notes side in a plain editor (not the host): the Notes
 // menu lists the newest notes, and detaching text creates notes on disk.
+#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
 #include "notes/uNotes.h"

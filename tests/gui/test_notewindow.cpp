@@ -3,7 +3,7 @@
 // steps, colours, always on top, delete and a save that fails.
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "notes/uNote.h"
 #include "notes/uNotes.h"
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Recent files in the File menu, and the window's settings across restarts.
+#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "core/uIni.h"
 #include "core/uPlatform.h"
 #include "core/uSettings.h"
+#include "core/uFileIO.h"
 #include "core/uTextFile.h"
 #include "editor/uEditor.h"
 #include "editor/uFontDialog.h"

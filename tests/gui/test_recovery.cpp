@@ -2,10 +2,12 @@
 // The main window's recovery copy: kept while the document is modified and at
 // a quit by signal, removed when the document is saved or given up, offered
 // at start and put back as a modified document.
+#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "core/uRecovery.h"
+#include "core/uLineBreaks.h"
 #include "core/uTextFile.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search pane: searching, the list and its label, navigation with the
 // marked line, replace and replace all.
+#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
 

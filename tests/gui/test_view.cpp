@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Zoom, the font dialog's results, wrap, margin line and colour schemes on the
 // real editor.
+#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "core/uIni.h"
 #include "editor/uEditor.h"
 #include "editor/uFontDialog.h"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's three readers, file names that are not UTF-8, and the
 // notes host's instance name.
-#include "app/uInstance.h"
+#include "core/uCommandLine.h"
+#include "notes/uInstance.h"
 #include "core/uPlatform.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The notes host: who hosts (a lock across processes), how requests reach it
 // over the local socket, and how it copes with clients that misbehave.
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "core/uPlatform.h"
 
 #include <QCoreApplication>

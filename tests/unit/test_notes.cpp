@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "notes/uNotes.h"
 
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 #include "core/uIni.h"
+#include "core/uFileIO.h"
 #include "core/uTextFile.h"
 
 #include <QDir>

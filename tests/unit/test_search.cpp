@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search engine: matching rules (plain, whole word, regex), the line
 // splitting of whole texts, find-next and replace, and the engine's limits.
+#include "core/uLineBreaks.h"
 #include "core/uTextFile.h"
 #include "editor/uSearch.h"
 

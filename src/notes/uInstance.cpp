@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/uInstance.h"
+#include "notes/uInstance.h"
 
 #include "core/uPlatform.h"
 
@@ -17,56 +17,7 @@
 #include <exception>
 #include <unistd.h>
 
-QString NotesFolder;
 QString InstanceName;
-
-namespace {
-QStringList& Arguments() {
-    static QStringList args;
-    return args;
-}
-
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c; }
-
-// Only ASCII letters fold: "--ZETTEL" is the option, a look-alike with other
-// case rules is not.
-bool SameOption(const QString& arg, const QString& option) {
-    if (arg.size() != option.size()) return false;
-    for (qsizetype i = 0; i < arg.size(); ++i)
-        if (AsciiLower(arg[i].unicode()) != AsciiLower(option[i].unicode())) return false;
-    return true;
-}
-} // namespace
-
-void SetCommandLine(const QStringList& arguments) { Arguments() = arguments; }
-const QStringList& CommandLine() { return Arguments(); }
-
-bool HasParam(const QString& option) {
-    const QStringList& args = Arguments();
-    for (qsizetype i = 1; i < args.size(); ++i)
-        if (SameOption(args[i], option)) return true;
-    return false;
-}
-
-QString ParamValue(const QString& option) {
-    const QStringList& args = Arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); ++i)
-        if (SameOption(args[i], option)) return args[i + 1];
-    return {};
-}
-
-QString FirstFileParam() {
-    const QStringList& args = Arguments();
-    QString prev;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        const bool skip = arg.startsWith(QLatin1String("--")) || SameOption(prev, QStringLiteral("--notiz"));
-        prev = arg;
-        if (skip || arg.isEmpty()) continue;
-        if (IsRegularFile(arg)) return arg;
-    }
-    return {};
-}
 
 QString MakeInstanceName(const QString& folder) {
     if (folder.isEmpty()) return {};
@@ -82,7 +33,9 @@ QString MakeInstanceName(const QString& folder) {
     return QStringLiteral("MirvelZettel_") + QString::number(hash, 16).rightJustified(8, u'0').toUpper();
 }
 
-void InitInstanceName(const QString& folder) { InstanceName = MakeInstanceName(folder); }
+void InitInstanceName(const QString& folder) {
+    InstanceName = MakeInstanceName(folder);
+}
 
 // ---- The notes host -------------------------------------------------------
 
@@ -138,7 +91,8 @@ void QueueRequest(const QByteArray& data) {
     if (decoder.hasError()) return;
     const bool first = PendingRequests.empty();
     PendingRequests.push_back(std::move(path));
-    if (first && HostServer) QMetaObject::invokeMethod(HostServer.data(), &DeliverRequests, Qt::QueuedConnection);
+    if (first && HostServer)
+        QMetaObject::invokeMethod(HostServer.data(), &DeliverRequests, Qt::QueuedConnection);
 }
 
 // One connected client: its unread bytes and its deadline.
@@ -212,8 +166,12 @@ QByteArray Frame(qint32 type, const QByteArray& data) {
 }
 } // namespace
 
-QString HostLockPath() { return HostFile(QStringLiteral(".lock")); }
-QString HostSocketPath() { return HostFile(QString()); }
+QString HostLockPath() {
+    return HostFile(QStringLiteral(".lock"));
+}
+QString HostSocketPath() {
+    return HostFile(QString());
+}
 
 bool TryBecomeHost() {
     if (HostServer) return true;
@@ -237,14 +195,17 @@ bool TryBecomeHost() {
     return true;
 }
 
-bool IsHost() { return !HostServer.isNull(); }
+bool IsHost() {
+    return !HostServer.isNull();
+}
 
 void StopHost() {
     PendingRequests.clear();
     if (QLocalServer* server = HostServer.data()) {
         HostServer.clear();
         server->close(); // also removes the socket file, while the lock is still ours
-        for (QLocalSocket* client : server->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly)) client->abort();
+        for (QLocalSocket* client : server->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly))
+            client->abort();
         // StopHost may run inside a client's notification (a request that ends
         // the host): delete once that has returned.
         server->deleteLater();

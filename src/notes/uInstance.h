@@ -1,24 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The process's command line and the notes host's instance identity.
+// The notes host's instance identity: one process per notes folder, which
+// the others reach over a local socket.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-// The arguments as the process got them; argument 0 (the program) is never
-// examined. main() sets them once; tests set their own.
-void SetCommandLine(const QStringList& arguments);
-const QStringList& CommandLine();
-
-// Option names compare without regard to ASCII case.
-bool HasParam(const QString& option);
-QString ParamValue(const QString& option);
-// The first argument that names an existing regular file, skipping options
-// ("--...") and the value of "--notiz".
-QString FirstFileParam();
-
-extern QString NotesFolder;
 extern QString InstanceName;
 // "MirvelZettel_" + eight upper-case hex digits of the FNV-1a hash of the
 // folder (ASCII-lower-cased, with a trailing '/'); empty folder -> empty name.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main/uCaptions.h"
+#include "i18n/uCaptions.h"
 
 #include "i18n/uResStr.h"
 
