@@ -6,6 +6,7 @@
 #include <Qsci/qscilexer.h>
 
 #include "notes/uInstance.h"
+#include "dialogs/uAbout.h"
 #include "dialogs/uDialogs.h"
 #include "dialogs/uVersion.h"
 #include "editor/uEditor.h"
@@ -154,6 +155,8 @@ void TfrmMain::CreateMenus() {
     miNotes = addMenu("miNotes", "&Notes");
     miTools = addMenu("miTools", "&Tools");
     miHelp = addMenu("miHelp", "&Help");
+    miAbout = NewAction(miHelp, "miAbout", "&About Mirvel...");
+    connect(miAbout, &QAction::triggered, this, &TfrmMain::miAboutClick);
 }
 
 void TfrmMain::CreateToolBar() {
@@ -330,4 +333,8 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     if (files.isEmpty()) return;
     event->acceptProposedAction();
     FormDropFiles(files);
+}
+
+void TfrmMain::miAboutClick() {
+    ShowAbout(this);
 }

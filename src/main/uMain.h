@@ -168,6 +168,7 @@ public:
     void miNewNoteClick();
     void miDetachNoteClick();
     void miNotesFolderClick();
+    void miAboutClick();
     void OpenNote(const QString& path, bool activate);
     void NoteRequestReceived(const QString& path);
     void ReopenNotes();
@@ -307,6 +308,7 @@ private:
     bool FNotesReopened = false;
     QMenu* miTools = nullptr;
     QMenu* miHelp = nullptr;
+    QAction* miAbout = nullptr;
     QToolBar* ToolBar1 = nullptr;
     TEditor* SynEdit1 = nullptr;
     QSplitter* Splitter1 = nullptr;
