@@ -153,7 +153,9 @@ void TfrmMain::CreateMenus() {
     miView = addMenu("miView", "&View");
     miEncoding = addMenu("miEncoding", "&Encoding");
     miNotes = addMenu("miNotes", "&Notes");
-    miTools = addMenu("miTools", "&Tools");
+    miExtras = addMenu("miExtras", "&Tools");
+    miOptions = NewAction(miExtras, "miOptions", "&Options...");
+    connect(miOptions, &QAction::triggered, this, &TfrmMain::miOptionsClick);
     miHelp = addMenu("miHelp", "&Help");
     miAbout = NewAction(miHelp, "miAbout", "&About Mirvel...");
     connect(miAbout, &QAction::triggered, this, &TfrmMain::miAboutClick);

@@ -169,6 +169,7 @@ public:
     void miDetachNoteClick();
     void miNotesFolderClick();
     void miAboutClick();
+    void miOptionsClick();
     void OpenNote(const QString& path, bool activate);
     void NoteRequestReceived(const QString& path);
     void ReopenNotes();
@@ -306,7 +307,8 @@ private:
     QList<QAction*> FTrayNoteItems;
     TNoteInfoArray FNotes;
     bool FNotesReopened = false;
-    QMenu* miTools = nullptr;
+    QMenu* miExtras = nullptr;
+    QAction* miOptions = nullptr;
     QMenu* miHelp = nullptr;
     QAction* miAbout = nullptr;
     QToolBar* ToolBar1 = nullptr;

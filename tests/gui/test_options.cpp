@@ -2,11 +2,16 @@
 // The options dialog: what it shows for stored values, what it gives back.
 #include "GuiTestSupport.h"
 
+#include "core/uCommandLine.h"
+#include "editor/uEditor.h"
+#include "editor/uTheme.h"
+#include "main/uMain.h"
 #include "main/uOptions.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,6 +167,30 @@ private slots:
         }));
         QCOMPARE(s.Language, QStringLiteral("fr"));
         QVERIFY(s.EditTranslation);
+    }
+
+    // Tools > Options...: OK applies the choices to the window and saves them.
+    void theWindowAppliesAndSaves() {
+        SetCommandLine({QStringLiteral("mirvel")});
+        TSandbox box;
+        TfrmMain w;
+        QCOMPARE(w.Editor()->wrapMode(), QsciScintilla::WrapNone);
+        QTimer::singleShot(0, [] {
+            auto* f = qobject_cast<TfrmOptions*>(QApplication::activeModalWidget());
+            QVERIFY(f);
+            f->chkWrap->setChecked(true);
+            f->cmbTheme->setCurrentIndex(2);
+            f->btnOK->click();
+        });
+        w.findChild<QAction*>(QStringLiteral("miOptions"))->trigger();
+        QCOMPARE(w.Editor()->wrapMode(), QsciScintilla::WrapWord);
+        const TColor dark = SchemeColors(2).EditorBg;
+        QCOMPARE(w.Editor()->paper(),
+                 QColor(int(dark & 0xFF), int((dark >> 8) & 0xFF), int((dark >> 16) & 0xFF)));
+        QFile ini(box.IniPath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        QVERIFY2(text.contains("WrapLines=1") && text.contains("Theme=2"), text.constData());
     }
 
     void labelsSpeakForTheirFields() {
