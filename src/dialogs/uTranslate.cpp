@@ -35,6 +35,12 @@ TTranslateModel::TTranslateModel(QObject* parent) : QAbstractTableModel(parent) 
 
 void TTranslateModel::SetEntries(QList<TTranslateEntry> entries) {
     FEntries = std::move(entries);
+    FLowerOriginals.clear();
+    FLowerTranslations.clear();
+    for (const TTranslateEntry& e : FEntries) {
+        FLowerOriginals.append(e.Original.toLower());
+        FLowerTranslations.append(e.Translation.toLower());
+    }
     Refresh();
 }
 
@@ -64,8 +70,8 @@ void TTranslateModel::Refresh() {
     std::vector<TPair> pairs;
     for (qsizetype i = 0; i < FEntries.size(); ++i) {
         const TTranslateEntry& e = FEntries[i];
-        if (!FFilter.isEmpty() && !e.Original.toLower().contains(FFilter) &&
-            !e.Translation.toLower().contains(FFilter))
+        if (!FFilter.isEmpty() && !FLowerOriginals[i].contains(FFilter) &&
+            !FLowerTranslations[i].contains(FFilter))
             continue;
         pairs.push_back({FSortCol == 1 ? e.Translation : e.Original, int(i)});
     }
@@ -102,7 +108,9 @@ QVariant TTranslateModel::data(const QModelIndex& index, int role) const {
 
 bool TTranslateModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.column() != 1 || role != Qt::EditRole) return false;
-    FEntries[FRows[std::size_t(index.row())]].Translation = value.toString();
+    const int entry = FRows[std::size_t(index.row())];
+    FEntries[entry].Translation = value.toString();
+    FLowerTranslations[entry] = FEntries[entry].Translation.toLower();
     emit dataChanged(index, index);
     return true;
 }

@@ -67,6 +67,10 @@ private:
     void Refresh();
 
     QList<TTranslateEntry> FEntries;
+    // Lower-case copies for the filter, so a keystroke does not fold every
+    // text again; a translation's copy is renewed when it is edited.
+    QStringList FLowerOriginals;
+    QStringList FLowerTranslations;
     std::vector<int> FRows;
     QString FFilter;
     int FSortCol = -1; // -1 catalog order, 0 original, 1 translation
