@@ -135,7 +135,7 @@ int MeasureHighlighted(const QString& file, const char* label) {
         w.grab();
     }
     std::printf("%-16s %4.0f MB [%s]: open to first paint %.3f s, a key typed at the end %.4f s\n", label,
-                QFileInfo(file).size() / 1e6, qPrintable(w.FileTypeName()), open, key);
+                QFileInfo(file).size() / 1e6, qPrintable(w.Document().FileTypeName()), open, key);
     return 0;
 }
 

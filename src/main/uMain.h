@@ -3,7 +3,7 @@
 // bar. One class; its implementation is split by concern over uMain*.cpp.
 #pragma once
 
-#include "core/uFileIdentity.h"
+#include "core/uDocument.h"
 #include "core/uRecovery.h"
 #include "core/uSettings.h"
 #include "core/uLineBreaks.h"
@@ -199,12 +199,8 @@ public:
 
     // Read access for other modules and tests.
     TEditor* Editor() const { return SynEdit1; }
-    const QString& FileName() const { return FFileName; }
-    const QByteArray& FileBytes() const { return FFileBytes; }
-    const QByteArray& Encoding() const { return FEncoding; }
-    TLineEndingKind LineEnding() const { return FLineEnding; }
+    const TDocument& Document() const { return FDocument; }
     const QStringList& RecentFiles() const { return FRecentFiles; }
-    const QString& FileTypeName() const { return FFileTypeName; }
     const TCommentStyle& CommentStyle() const { return FCommentStyle; }
     QsciLexer* Highlighter() const { return FHighlighter.get(); }
     QLabel* StatusPanel(int i) const { return FPanels[i]; }
@@ -238,7 +234,6 @@ private:
     void ApplyFileType(const QString& fileName);
     // Changes of the document's file by other programs (uMainWatch.cpp).
     void CreateFileWatch();
-    void WatchDocumentFile(const TFileIdentity& known);
     void CheckDocumentFile();
     bool ConfirmSaveOverChangedFile(const QString& fileName);
     void ReloadChangedFile();
@@ -340,18 +335,12 @@ private:
     QList<QAction*> FLineEndingItems;
     QList<QAction*> FRecentItems;
 
-    // Document state.
-    QString FFileName;
-    QByteArray FFileBytes;
-    QByteArray FEncoding = "utf8";
-    TLineEndingKind FLineEnding = lekCRLF;
-    QString FFileTypeName = QStringLiteral("Text");
+    // The document: its file, bytes, encoding and line ending; the editor
+    // holds its text.
+    TDocument FDocument;
     std::unique_ptr<QsciLexer> FHighlighter;
     TCommentStyle FCommentStyle;
     int FMarkedLine = 0;
-    // The document's file as we last read, wrote or were told about it; a
-    // file that differs from it was changed by someone else.
-    TFileIdentity FDiskIdentity;
     QFileSystemWatcher* FFileWatcher = nullptr;
     QTimer* tmrFileCheck = nullptr;
     TFileChangedBar* pnlFileChanged = nullptr;

@@ -9,59 +9,29 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <cstring>
-
-namespace {
-// Decoding UTF-8 is the identity; sharing the loaded bytes instead of copying
-// them keeps a large file's peak memory down.
-QByteArray DecodeShared(const QByteArray& bytes, const QByteArray& encoding) {
-    return IsIdentityEncoding(encoding) ? bytes : DecodeText(bytes, encoding);
-}
-
-// Copies into the buffer target already owns when it is large enough: a fresh
-// 100 MB allocation costs more in page faults than the copy itself.
-void AssignReusing(QByteArray& target, QByteArrayView source) {
-    if (target.isDetached() && target.capacity() >= source.size()) {
-        target.resize(source.size());
-        if (!source.isEmpty()) std::memcpy(target.data(), source.data(), size_t(source.size()));
-    } else {
-        target = source.toByteArray();
-    }
-}
-} // namespace
 
 void TfrmMain::NewDocument() {
-    FFileName.clear();
-    FFileBytes.clear();
-    FEncoding = "utf8";
-    FLineEnding = lekCRLF;
-    SynEdit1->SetLineEndingKind(FLineEnding);
+    FDocument.Clear();
+    SynEdit1->SetLineEndingKind(FDocument.LineEnding());
     SynEdit1->SetTextBytes(QByteArray());
     MarkFoundLine(0);
     ApplyFileType(QString());
     UpdateStatusBar();
     UpdateTitle();
-    WatchDocumentFile(TFileIdentity());
+    CheckDocumentFile();
     DropRecoveryCopy(); // the old document was saved or given up before
 }
 
 void TfrmMain::OpenFile(const QString& fileName) {
-    // Taken before reading: a change while we read shows as a change.
-    const TFileIdentity diskBefore = FileIdentity(fileName);
-    QByteArray bytes = ReadFileBytes(fileName);
-    FFileBytes = bytes;
-    FFileName = fileName;
-    FEncoding = DetectEncoding(bytes);
-    QByteArray text = DecodeShared(bytes, FEncoding);
-    FLineEnding = DetectLineEnding(text);
-    SynEdit1->SetLineEndingKind(FLineEnding);
-    SynEdit1->SetTextBytes(TextForEditor(text, FLineEnding));
+    const QByteArray text = FDocument.Open(fileName);
+    SynEdit1->SetLineEndingKind(FDocument.LineEnding());
+    SynEdit1->SetTextBytes(text);
     MarkFoundLine(0);
     ApplyFileType(fileName);
     AddRecentFile(fileName);
     UpdateStatusBar();
     UpdateTitle();
-    WatchDocumentFile(diskBefore);
+    CheckDocumentFile();
     DropRecoveryCopy();
 }
 
@@ -77,22 +47,15 @@ bool TfrmMain::OpenFileReporting(const QString& fileName) {
 
 bool TfrmMain::SaveToFile(const QString& fileName) {
     if (!ConfirmSaveOverChangedFile(fileName)) return false;
-    // The editor's buffer is written as it is when line endings and encoding
-    // already match: no copy of a large document on the way to the disk.
-    QByteArrayView bytes = SynEdit1->TextView();
-    QByteArray converted;
-    QByteArray encoded;
+    // The editor's buffer goes to the document as a view: no copy of a large
+    // document on the way to the disk when it needs no conversion.
     try {
-        if (!UsesOnlyLineEnding(bytes, FLineEnding)) bytes = converted = ConvertLineEndings(bytes, FLineEnding);
-        if (!IsIdentityEncoding(FEncoding)) bytes = encoded = EncodeText(bytes, FEncoding);
-        WriteFileBytes(fileName, bytes);
+        FDocument.Save(fileName, SynEdit1->TextView());
     } catch (const EFileError& e) {
         ShowMessage(this, mkError, rsSaveFailed.Text() + u'\n' + e.Message());
         return false;
     }
-    AssignReusing(FFileBytes, bytes);
-    FFileName = fileName;
-    WatchDocumentFile(FileIdentity(fileName));
+    CheckDocumentFile();
     SynEdit1->SetModifiedFlag(false);
     DropRecoveryCopy();
     ApplyFileType(fileName);
@@ -105,7 +68,7 @@ bool TfrmMain::SaveToFile(const QString& fileName) {
 }
 
 bool TfrmMain::SaveAs() {
-    const QString name = AskSaveFileName(this, FFileName, FFileFilter);
+    const QString name = AskSaveFileName(this, FDocument.FileName(), FFileFilter);
     if (name.isEmpty()) return false;
     return SaveToFile(name);
 }
@@ -114,7 +77,8 @@ bool TfrmMain::AskSaveChanges() {
     if (!SynEdit1->IsModified()) return true;
     const auto answer = ShowMessage(this, mkQuestion, rsUnsavedChanges.Text() + u'\n' + rsSaveNow.Text(),
                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes) return FFileName.isEmpty() ? SaveAs() : SaveToFile(FFileName);
+    if (answer == QMessageBox::Yes)
+        return FDocument.FileName().isEmpty() ? SaveAs() : SaveToFile(FDocument.FileName());
     if (answer != QMessageBox::No) return false;
     DiscardRecoveryCopy(); // the user gave the changes up
     return true;
@@ -126,19 +90,22 @@ void TfrmMain::miNewClick() {
 
 void TfrmMain::miOpenClick() {
     if (!AskSaveChanges()) return;
-    const QString folder = FFileName.isEmpty() ? QString() : QFileInfo(AbsoluteFileName(FFileName)).path();
+    const QString& fileName = FDocument.FileName();
+    const QString folder = fileName.isEmpty() ? QString() : QFileInfo(AbsoluteFileName(fileName)).path();
     const QString name = AskOpenFileName(this, folder, FFileFilter);
     if (!name.isEmpty()) OpenFileReporting(name);
 }
 
 void TfrmMain::miSaveClick() {
-    if (FFileName.isEmpty())
+    if (FDocument.FileName().isEmpty())
         SaveAs();
     else
-        SaveToFile(FFileName);
+        SaveToFile(FDocument.FileName());
 }
 
-void TfrmMain::miSaveAsClick() { SaveAs(); }
+void TfrmMain::miSaveAsClick() {
+    SaveAs();
+}
 
 void TfrmMain::FormDropFiles(const QStringList& fileNames) {
     if (fileNames.isEmpty()) return;
@@ -152,26 +119,31 @@ void TfrmMain::FormDropFiles(const QStringList& fileNames) {
     if (AskSaveChanges()) OpenFileReporting(name);
 }
 
-void TfrmMain::SynEdit1Change() { UpdateTitle(); }
-
-void TfrmMain::SynEdit1StatusChange() {
-    FPanels[1]->setText(FormatText(rsCaretPos, {QString::number(SynEdit1->CaretLine()),
-                                                QString::number(SynEdit1->CaretColumn())}));
+void TfrmMain::SynEdit1Change() {
+    UpdateTitle();
 }
 
+void TfrmMain::SynEdit1StatusChange() {
+    FPanels[1]->setText(FormatText(
+        rsCaretPos, {QString::number(SynEdit1->CaretLine()), QString::number(SynEdit1->CaretColumn())}));
+}
 
 void TfrmMain::UpdateTitle() {
-    QString name = FFileName.isEmpty() ? rsUntitled.Text() : DisplayFileName(QFileInfo(FFileName).fileName());
+    const QString& fileName = FDocument.FileName();
+    QString name = fileName.isEmpty() ? rsUntitled.Text() : DisplayFileName(QFileInfo(fileName).fileName());
     if (SynEdit1->IsModified()) name.prepend(u'*');
-    setWindowTitle(name + QStringLiteral(" - Mirvel [") + FFileTypeName + u']');
+    setWindowTitle(name + QStringLiteral(" - Mirvel [") + FDocument.FileTypeName() + u']');
 }
 
 void TfrmMain::UpdateStatusBar() {
-    FPanels[0]->setText(FFileName.isEmpty() ? rsNewFile.Text() : DisplayFileName(FFileName));
+    const QString& fileName = FDocument.FileName();
+    const QByteArray& encoding = FDocument.Encoding();
+    FPanels[0]->setText(fileName.isEmpty() ? rsNewFile.Text() : DisplayFileName(fileName));
     SynEdit1StatusChange();
-    FPanels[2]->setText(EncodingDisplayName(FEncoding));
-    FPanels[3]->setText(QLatin1String(LineEndingNames[FLineEnding]));
+    FPanels[2]->setText(EncodingDisplayName(encoding));
+    FPanels[3]->setText(QLatin1String(LineEndingNames[FDocument.LineEnding()]));
     for (int i = 0; i < FSaveEncodingItems.size(); ++i)
-        FSaveEncodingItems[i]->setChecked(FEncoding == EncodingIds[i]);
-    for (int i = 0; i < FLineEndingItems.size(); ++i) FLineEndingItems[i]->setChecked(i == FLineEnding);
+        FSaveEncodingItems[i]->setChecked(encoding == EncodingIds[i]);
+    for (int i = 0; i < FLineEndingItems.size(); ++i)
+        FLineEndingItems[i]->setChecked(i == FDocument.LineEnding());
 }

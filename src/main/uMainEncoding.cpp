@@ -62,30 +62,27 @@ void TfrmMain::RelabelEncodingMenus() {
 }
 
 void TfrmMain::ReinterpretClick(int index) {
-    if (FFileBytes.isEmpty()) {
+    if (FDocument.FileBytes().isEmpty()) {
         ShowMessage(this, mkInformation, rsNoFileToReinterpret);
         UpdateStatusBar();
         return;
     }
-    if (SynEdit1->IsModified() &&
-        ShowMessage(this, mkWarning, rsReinterpretDiscards, QMessageBox::Yes | QMessageBox::No) !=
-            QMessageBox::Yes) {
+    if (SynEdit1->IsModified() && ShowMessage(this, mkWarning, rsReinterpretDiscards,
+                                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         return;
     }
-    const QByteArray id = EncodingIds[index];
-    SynEdit1->SetTextBytes(TextForEditor(DecodeText(FFileBytes, id), FLineEnding));
-    FEncoding = id;
+    SynEdit1->SetTextBytes(FDocument.Reinterpret(EncodingIds[index]));
     UpdateStatusBar();
     UpdateTitle();
 }
 
 void TfrmMain::SaveEncodingClick(int index) {
-    FEncoding = EncodingIds[index];
+    FDocument.SetEncoding(EncodingIds[index]);
     UpdateStatusBar();
 }
 
 void TfrmMain::LineEndingClick(int kind) {
-    FLineEnding = static_cast<TLineEndingKind>(kind);
+    FDocument.SetLineEnding(static_cast<TLineEndingKind>(kind));
     SynEdit1->SetLineEndingKind(kind);
     UpdateStatusBar();
 }

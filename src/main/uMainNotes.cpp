@@ -147,7 +147,7 @@ void TfrmMain::miDetachNoteClick() {
     const bool selection = SynEdit1->hasSelectedText();
     const QString text =
         QString::fromUtf8(selection ? SynEdit1->SelectedBytes() : SynEdit1->TextView().toByteArray());
-    const bool unnamed = FFileName.isEmpty();
+    const bool unnamed = FDocument.FileName().isEmpty();
     try {
         const QString path = CreateNote(text, QDateTime::currentDateTime(), false, ChooseNoteColor());
         OpenNote(path, false);

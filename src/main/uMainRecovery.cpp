@@ -65,9 +65,9 @@ void TfrmMain::RecoveryTextChanged() {
 
 bool TfrmMain::RecoverySnapshot(TRecoverySnapshot& snapshot) {
     if (!SynEdit1->IsModified() || FRecoveryDiscarded) return false;
-    snapshot.FileName = FileNameBytes(FFileName);
-    snapshot.Encoding = FEncoding;
-    snapshot.LineEnding = FLineEnding;
+    snapshot.FileName = FileNameBytes(FDocument.FileName());
+    snapshot.Encoding = FDocument.Encoding();
+    snapshot.LineEnding = FDocument.LineEnding();
     snapshot.Text = SynEdit1->TextView();
     // An emptied new document holds nothing to lose.
     return !(snapshot.FileName.isEmpty() && snapshot.Text.isEmpty());
@@ -140,12 +140,12 @@ void TfrmMain::RestoreDocument(const TRecoveryDocument& document) {
     }
     if (!opened) {
         NewDocument();
-        FFileName = fileName;
+        FDocument.SetFileName(fileName);
         ApplyFileType(fileName);
     }
-    FEncoding = document.Encoding;
-    FLineEnding = document.LineEnding;
-    SynEdit1->SetLineEndingKind(FLineEnding);
+    FDocument.SetEncoding(document.Encoding);
+    FDocument.SetLineEnding(document.LineEnding);
+    SynEdit1->SetLineEndingKind(FDocument.LineEnding());
     // Only the part that differs is replaced: the editor takes seconds to
     // replace a large text whole, and a recovered document mostly differs
     // from its file in a few places.

@@ -168,7 +168,7 @@ void TfrmMain::ApplyTheme() {
     // Without a highlighter every style takes the default's colours and font;
     // with one, a fresh highlighter is made in the scheme's colours.
     SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
-    ApplyFileType(FFileName);
+    ApplyFileType(FDocument.FileName());
     SynEdit1->setCaretForegroundColor(fg);
     SynEdit1->setSelectionBackgroundColor(ToQColor(FTheme.SelectionBg));
     SynEdit1->setSelectionForegroundColor(ToQColor(FTheme.SelectionFg));
@@ -195,7 +195,7 @@ void TfrmMain::ApplyFileType(const QString& fileName) {
     SynEdit1->setLexer(nullptr);
     FHighlighter.reset();
     const TFileType type = FileTypeFor(fileName);
-    FFileTypeName = type.Name;
+    FDocument.SetFileTypeName(type.Name);
     FCommentStyle = CommentStyleFor(fileName);
     FHighlighter = CreateHighlighterFor(type.Kind);
     if (!FHighlighter) {

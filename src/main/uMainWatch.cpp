@@ -48,56 +48,48 @@ void TfrmMain::CreateFileWatch() {
     connect(FFileWatcher, &QFileSystemWatcher::directoryChanged, this, schedule);
 }
 
-void TfrmMain::WatchDocumentFile(const TFileIdentity& known) {
-    FDiskIdentity = known;
-    CheckDocumentFile();
-}
-
 void TfrmMain::CheckDocumentFile() {
     // The watches are set anew at every look: after an atomic replace the
     // old watch clings to the replaced file, and a deleted file has none.
     // The folders tell when the file comes back or is replaced by a rename.
     const QStringList watched = FFileWatcher->files() + FFileWatcher->directories();
     if (!watched.isEmpty()) FFileWatcher->removePaths(watched);
-    if (FFileName.isEmpty()) {
+    const QString& fileName = FDocument.FileName();
+    if (fileName.isEmpty()) {
         pnlFileChanged->hide();
         return;
     }
-    const QString target = SaveTargetPath(FFileName);
+    const QString target = SaveTargetPath(fileName);
     QStringList paths = {target, QFileInfo(target).path()};
     // Opened through a link: its folder, to see the link pointed elsewhere.
-    const QString linkFolder = QFileInfo(QFileInfo(FFileName).absoluteFilePath()).path();
+    const QString linkFolder = QFileInfo(QFileInfo(fileName).absoluteFilePath()).path();
     if (!paths.contains(linkFolder)) paths.append(linkFolder);
     for (const QString& path : paths)
         if (QFileInfo::exists(path)) FFileWatcher->addPath(path);
 
-    const TFileIdentity now = FileIdentity(FFileName);
-    // Nothing known to compare with (the file could not be looked at when
-    // it was read or written): what is there now is the reference.
-    if (FDiskIdentity.State == fsUnknown) FDiskIdentity = now;
+    const TDiskChange change = FDocument.CheckDisk();
     // A file we cannot look at now is neither changed nor gone as far as we know.
-    if (now.State == fsUnknown) return;
-    if (now == FDiskIdentity) {
+    if (change == TDiskChange::Unknown) return;
+    if (change == TDiskChange::None) {
         pnlFileChanged->hide();
         return;
     }
-    const bool deleted = now.State == fsMissing;
+    const bool deleted = change == TDiskChange::Deleted;
     if (deleted && !SynEdit1->IsModified()) {
         // The editor holds the only copy of the text now: closing must not
         // drop it without a question.
         SynEdit1->SetModifiedFlag(true);
         UpdateTitle();
     }
-    pnlFileChanged->ShowChange(FFileName, deleted);
+    pnlFileChanged->ShowChange(fileName, deleted);
 }
 
 bool TfrmMain::ConfirmSaveOverChangedFile(const QString& fileName) {
-    if (FFileName.isEmpty() || SaveTargetPath(fileName) != SaveTargetPath(FFileName)) return true;
-    const TFileIdentity now = FileIdentity(fileName);
-    if (now.State == fsUnknown || FDiskIdentity.State == fsUnknown || now == FDiskIdentity) return true;
+    const TDiskChange change = FDocument.ForeignChange(fileName);
+    if (change == TDiskChange::None) return true;
     const QString text =
-        FormatText(now.State == fsMissing ? rsSaveOverDeleted : rsSaveOverChanged, {fileName}) + u'\n' +
-        rsSaveAnyway.Text();
+        FormatText(change == TDiskChange::Deleted ? rsSaveOverDeleted : rsSaveOverChanged, {fileName}) +
+        u'\n' + rsSaveAnyway.Text();
     if (ShowMessage(this, mkQuestion, text, QMessageBox::Save | QMessageBox::Cancel) == QMessageBox::Save)
         return true;
     // Not saved: the bar offers the other ways on.
@@ -106,7 +98,7 @@ bool TfrmMain::ConfirmSaveOverChangedFile(const QString& fileName) {
 }
 
 void TfrmMain::ReloadChangedFile() {
-    if (FFileName.isEmpty()) return;
+    if (FDocument.FileName().isEmpty()) return;
     // Only edits made here are worth a question; text merely kept from
     // before the change is what the user is replacing on purpose.
     if (SynEdit1->HasEdits() && ShowMessage(this, mkQuestion, rsReloadDiscards,
@@ -115,7 +107,7 @@ void TfrmMain::ReloadChangedFile() {
     const int line = SynEdit1->CaretLine() - 1;
     const int column = SynEdit1->CaretColumn() - 1;
     const long firstVisible = SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-    if (!OpenFileReporting(FFileName)) {
+    if (!OpenFileReporting(FDocument.FileName())) {
         CheckDocumentFile();
         return;
     }
@@ -130,8 +122,7 @@ void TfrmMain::ReloadChangedFile() {
 
 void TfrmMain::KeepChangedText() {
     // The user knows now: the next save writes over the file without asking again.
-    const TFileIdentity now = FileIdentity(FFileName);
-    if (now.State != fsUnknown) FDiskIdentity = now;
+    FDocument.AcceptDiskState();
     // What the editor shows is not what the file holds, so closing asks.
     SynEdit1->SetModifiedFlag(true);
     UpdateTitle();

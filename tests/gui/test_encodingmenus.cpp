@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(dialogs.Shown.size(), 1);
         QCOMPARE(dialogs.Shown[0].Kind, mkInformation);
         QCOMPARE(dialogs.Shown[0].Text, QStringLiteral("No file is loaded that could be reinterpreted."));
-        QCOMPARE(w.Encoding(), QByteArray("utf8"));
+        QCOMPARE(w.Document().Encoding(), QByteArray("utf8"));
         QVERIFY(Item(w, "miSaveEncoding", QStringLiteral("UTF-8"))->isChecked());
     }
 
@@ -50,14 +50,14 @@ private slots:
         const QString file = box.Write(QStringLiteral("u.txt"), "\xc3\xa9t\xc3\xa9\n");
         TfrmMain w;
         w.OpenFile(file);
-        QCOMPARE(w.Encoding(), QByteArray("utf8"));
+        QCOMPARE(w.Document().Encoding(), QByteArray("utf8"));
         Item(w, "miReinterpret", QStringLiteral("Windows-1252"))->trigger();
         QCOMPARE(dialogs.Shown.size(), 0); // unmodified: no question
         QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("\xc3\x83\xc2\xa9t\xc3\x83\xc2\xa9\n"));
-        QCOMPARE(w.Encoding(), QByteArray("cp1252"));
+        QCOMPARE(w.Document().Encoding(), QByteArray("cp1252"));
         QVERIFY(Item(w, "miSaveEncoding", QStringLiteral("Windows-1252"))->isChecked());
         QCOMPARE(w.StatusPanel(2)->text(), QStringLiteral("Windows-1252"));
-        QCOMPARE(w.LineEnding(), lekLF);
+        QCOMPARE(w.Document().LineEnding(), lekLF);
         QVERIFY(!w.windowTitle().startsWith(u'*'));
 
         // With unsaved changes only Yes goes on.
@@ -65,7 +65,7 @@ private slots:
         Item(w, "miReinterpret", QStringLiteral("UTF-8"))->trigger();
         QCOMPARE(dialogs.Shown.size(), 1);
         QCOMPARE(dialogs.Shown[0].Kind, mkWarning);
-        QCOMPARE(w.Encoding(), QByteArray("cp1252"));
+        QCOMPARE(w.Document().Encoding(), QByteArray("cp1252"));
         dialogs.Answers.enqueue(QMessageBox::Yes);
         Item(w, "miReinterpret", QStringLiteral("UTF-8"))->trigger();
         QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("\xc3\xa9t\xc3\xa9\n"));
@@ -91,7 +91,7 @@ private slots:
         // Written with a byte order mark, the file reads back as UTF-16.
         TfrmMain again;
         again.OpenFile(file);
-        QCOMPARE(again.Encoding(), QByteArray("ucs2le"));
+        QCOMPARE(again.Document().Encoding(), QByteArray("ucs2le"));
         QCOMPARE(again.Editor()->TextView().toByteArray(), QByteArray("a\nb\xc3\xa9\n"));
     }
 

@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(BarShown(w), !reloaded);
         QCOMPARE(w.Editor()->CaretLine(), line);
         QCOMPARE(w.Editor()->CaretColumn(), column);
-        if (reloaded) QCOMPARE(w.FileBytes(), theirs);
+        if (reloaded) QCOMPARE(w.Document().FileBytes(), theirs);
     }
 
     void keepLeavesTheTextAndTheNextSaveWritesIt() {

@@ -63,15 +63,15 @@ private slots:
             // Named on the command line (decoded from argv as main() does).
             SetCommandLine({QStringLiteral("mirvel"), DecodeFileName(latin1)});
             TfrmMain w;
-            QCOMPARE(EncodeFileName(w.FileName()), latin1);
-            QCOMPARE(w.FileBytes(), QByteArray("caf\xE9 in Latin-1\n"));
+            QCOMPARE(EncodeFileName(w.Document().FileName()), latin1);
+            QCOMPARE(w.Document().FileBytes(), QByteArray("caf\xE9 in Latin-1\n"));
             QCOMPARE(w.windowTitle(), QStringLiteral("caf\uFFFD.txt - Mirvel [Text]"));
             QVERIFY(w.StatusPanel(0)->text().endsWith(QStringLiteral("/caf\uFFFD.txt")));
 
             // Dropped: the URL holds the bytes percent-encoded.
             Drop(w, "file://" + inFolder.toPercentEncoding("/") + "\r\n");
-            QCOMPARE(EncodeFileName(w.FileName()), inFolder);
-            QCOMPARE(w.FileBytes(), QByteArray("in a Latin-1 folder\n"));
+            QCOMPARE(EncodeFileName(w.Document().FileName()), inFolder);
+            QCOMPARE(w.Document().FileBytes(), QByteArray("in a Latin-1 folder\n"));
             QCOMPARE(dialogs.Shown.size(), 0);
             QCOMPARE(w.findChild<QAction*>(QStringLiteral("miRecent0"))->toolTip(),
                      DisplayFileName(DecodeFileName(inFolder)));
@@ -84,8 +84,8 @@ private slots:
         SetCommandLine({QStringLiteral("mirvel")});
         TfrmMain again;
         again.RecentFileClick(1);
-        QCOMPARE(EncodeFileName(again.FileName()), latin1);
-        QCOMPARE(again.FileBytes(), QByteArray("caf\xE9 in Latin-1\n"));
+        QCOMPARE(EncodeFileName(again.Document().FileName()), latin1);
+        QCOMPARE(again.Document().FileBytes(), QByteArray("caf\xE9 in Latin-1\n"));
         QCOMPARE(dialogs.Shown.size(), 0);
     }
 
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(dialogs.Shown.size(), 1);
         QVERIFY2(dialogs.Shown[0].Text.contains(QStringLiteral("caf\uFFFD.txt\"")),
                  qPrintable(dialogs.Shown[0].Text));
-        QCOMPARE(EncodeFileName(w.FileName()), name);
+        QCOMPARE(EncodeFileName(w.Document().FileName()), name);
         QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("unsaved text\n"));
     }
 };

@@ -164,7 +164,7 @@ private slots:
         QVERIFY(dialogs.Shown[0].Text.startsWith(QStringLiteral("The file could not be saved:\n")));
         QVERIFY2(dialogs.Shown[0].Text.contains(QStringLiteral("No such file or directory")),
                  qPrintable(dialogs.Shown[0].Text));
-        QCOMPARE(w.FileName(), file);
+        QCOMPARE(w.Document().FileName(), file);
         QVERIFY(w.Editor()->IsModified());
         QCOMPARE(box.Read(file), QByteArray("old"));
     }
@@ -227,7 +227,7 @@ private slots:
         dialogs.OpenNames.enqueue(b);
         Trigger(w, "miOpen");
         QCOMPARE(dialogs.LastOpenFolder, box.Path(QString()).chopped(1));
-        QCOMPARE(w.FileName(), b);
+        QCOMPARE(w.Document().FileName(), b);
     }
 
     void openErrorsAreShownAndChangeNothing_data() {
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(dialogs.Shown.size(), 1);
         QCOMPARE(dialogs.Shown[0].Kind, mkError);
         QVERIFY2(dialogs.Shown[0].Text.contains(fragment), qPrintable(dialogs.Shown[0].Text));
-        QCOMPARE(w.FileName(), file);
+        QCOMPARE(w.Document().FileName(), file);
         QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("keep"));
     }
 
@@ -261,16 +261,16 @@ private slots:
         const QString b = box.Write(QStringLiteral("b.txt"), "B");
         TfrmMain w;
         w.FormDropFiles({a, b, box.Path(QStringLiteral("c.txt"))});
-        QCOMPARE(w.FileName(), a); // only the first counts
+        QCOMPARE(w.Document().FileName(), a); // only the first counts
         w.FormDropFiles({box.Path(QStringLiteral("gone.txt")), b});
-        QCOMPARE(w.FileName(), a); // a name that does not exist is ignored
+        QCOMPARE(w.Document().FileName(), a); // a name that does not exist is ignored
         QCOMPARE(dialogs.Shown.size(), 0);
         w.FormDropFiles({box.Path(QString())}); // a folder gets a clear answer
         QCOMPARE(dialogs.Shown.size(), 1);
         QVERIFY(dialogs.Shown[0].Text.contains(QStringLiteral("not a regular file")));
         Type(w, "edit");
         w.FormDropFiles({b}); // question answered Cancel: stays
-        QCOMPARE(w.FileName(), a);
+        QCOMPARE(w.Document().FileName(), a);
     }
 
     void commandLineFileOpensAtStart() {
@@ -278,7 +278,7 @@ private slots:
         const QString b = box.Write(QStringLiteral("b.txt"), "B");
         SetCommandLine({QStringLiteral("mirvel"), box.Path(QStringLiteral("missing.txt")), QStringLiteral("--x"), b});
         TfrmMain w;
-        QCOMPARE(w.FileName(), b);
+        QCOMPARE(w.Document().FileName(), b);
     }
 
     void narrowStatusBarKeepsPathPanelUsable() {

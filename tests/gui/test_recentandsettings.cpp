@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(w.RecentFiles(), QStringList{b});
         w.NewDocument();
         w.RecentFileClick(0);
-        QCOMPARE(w.FileName(), b);
+        QCOMPARE(w.Document().FileName(), b);
         w.RecentFileClick(5); // beyond the list: nothing
         QCOMPARE(dialogs.Shown.size(), 2);
     }

@@ -123,7 +123,7 @@ private slots:
         dialogs.Answers.enqueue(QMessageBox::No);
         dialogs.OpenNames.enqueue(other);
         Trigger(w, "miOpen");
-        QCOMPARE(w.FileName(), other);
+        QCOMPARE(w.Document().FileName(), other);
         QVERIFY(!HasCopy(w));
 
         Type(w, "edit");
@@ -189,7 +189,7 @@ private slots:
         TRecoveryCopy probe(Folder(box)); // lists as another start would
         const auto left = ListRecoveryCopies(Folder(box));
         if (answer != QMessageBox::Yes) {
-            QCOMPARE(w.FileName(), QString());
+            QCOMPARE(w.Document().FileName(), QString());
             QCOMPARE(w.Editor()->TextView().toByteArray(), before);
             QVERIFY(!w.Editor()->IsModified());
             QCOMPARE(left.size(), answer == QMessageBox::Cancel ? 1u : 0u);
@@ -197,11 +197,11 @@ private slots:
         }
         // Back as a modified document with its name, encoding and line ending;
         // the old copy gave way to this window's own.
-        QCOMPARE(w.FileName(), file);
+        QCOMPARE(w.Document().FileName(), file);
         QVERIFY(w.Editor()->IsModified());
         QCOMPARE(w.windowTitle(), QStringLiteral("*doc.txt - Mirvel [Text]"));
-        QCOMPARE(w.Encoding(), QByteArray("cp1252"));
-        QCOMPARE(int(w.LineEnding()), ending);
+        QCOMPARE(w.Document().Encoding(), QByteArray("cp1252"));
+        QCOMPARE(int(w.Document().LineEnding()), ending);
         QCOMPARE(w.Editor()->TextView().toByteArray(), restored);
         QCOMPARE(left.size(), 0u);
         QCOMPARE(CopyOf(w).Text, restored);
