@@ -15,17 +15,6 @@
 #include <cstdio>
 
 namespace {
-const char* const HelpText =
-    "Usage: mirvel [OPTION]... [FILE]\n"
-    "A small, fast text editor with sticky notes.\n"
-    "\n"
-    "Opens the first FILE that exists; other arguments are ignored.\n"
-    "\n"
-    "  --zettel         run as the notes host (no main window at start)\n"
-    "  --notiz PATH     the note file for the notes host to open\n"
-    "  --help           show this help and exit\n"
-    "  --version        show the version and exit\n";
-
 // Arguments are bytes; a file name among them must come back byte for byte
 // when it is opened and saved (Qt's local 8-bit conversion would not).
 QStringList ArgumentsOf(int argc, char** argv) {
@@ -53,7 +42,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QString arg = CommandLine()[i];
         if (arg == QLatin1String("--help")) {
-            std::fputs(HelpText, stdout);
+            std::fputs(rsHelpText.Text().toUtf8().constData(), stdout);
             return 0;
         }
         if (arg == QLatin1String("--version")) {

@@ -2,6 +2,8 @@
 // The process's command line.
 #pragma once
 
+#include "i18n/uResStr.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,3 +18,15 @@ QString ParamValue(const QString& option);
 // The first argument that names an existing regular file, skipping options
 // ("--...") and the value of "--notiz".
 QString FirstFileParam();
+
+// What "--help" prints; the option names stay as they are in every language.
+RESSTR(rsHelpText, "ucommandline.rshelptext",
+       "Usage: mirvel [OPTION]... [FILE]\n"
+       "A small, fast text editor with sticky notes.\n"
+       "\n"
+       "Opens the first FILE that exists; other arguments are ignored.\n"
+       "\n"
+       "  --zettel         run as the notes host (no main window at start)\n"
+       "  --notiz PATH     the note file for the notes host to open\n"
+       "  --help           show this help and exit\n"
+       "  --version        show the version and exit\n");

@@ -17,9 +17,10 @@ const char* const CaptionProp = "mirvelCaption";
 const char* const HintProp = "mirvelHint";
 
 QString Key(const QWidget* window, const QObject* control, const char* property) {
-    return (QString::fromLatin1(window->metaObject()->className()) + u'.' + control->objectName() + u'.' +
-            QLatin1String(property))
-        .toLower();
+    const QString windowClass = QString::fromLatin1(window->metaObject()->className());
+    // A window's own title is "tfrmnote.caption": it has no control name in between.
+    if (control == window) return (windowClass + u'.' + QLatin1String(property)).toLower();
+    return (windowClass + u'.' + control->objectName() + u'.' + QLatin1String(property)).toLower();
 }
 
 QString Lookup(const QString& key, const QVariant& english) {
@@ -72,6 +73,21 @@ void SetCaption(QObject* control, const char* englishText) {
 void SetHint(QObject* control, const char* englishText) {
     control->setProperty(HintProp, QString::fromUtf8(englishText));
     ApplyHint(control, QString::fromUtf8(englishText));
+}
+
+QList<QPair<QString, QString>> CaptionKeys(QWidget* window) {
+    QList<QPair<QString, QString>> keys;
+    QList<QObject*> objects = window->findChildren<QObject*>();
+    objects.prepend(window);
+    for (QObject* o : objects) {
+        if (o->objectName().isEmpty()) continue;
+        for (const auto& [prop, property] :
+             {std::pair{CaptionProp, "caption"}, std::pair{HintProp, "hint"}}) {
+            const QVariant english = o->property(prop);
+            if (english.isValid()) keys.append({Key(window, o, property), english.toString()});
+        }
+    }
+    return keys;
 }
 
 void RetranslateWindow(QWidget* window) {

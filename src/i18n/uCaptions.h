@@ -5,6 +5,8 @@
 // the catalog in effect, so no window keeps a per-language list of setText calls.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QObject;
@@ -15,3 +17,6 @@ void SetHint(QObject* control, const char* englishText);
 // Applies the catalog to the window and every named child and action; gives
 // every control without an accessible name its caption or design name.
 void RetranslateWindow(QWidget* window);
+// The catalog keys RetranslateWindow looks up for the window as it stands,
+// each with the English text it falls back to, in walk order.
+QList<QPair<QString, QString>> CaptionKeys(QWidget* window);
