@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The built-in catalogs against the program: every caption and hint the
+// windows look up is in them with the window's English text, and every
+// entry they carry is looked up by a window or a named text. A failure
+// lists the keys, so a catalog can be brought up to date from its message.
+#include "../support/CatalogCheck.h"
+#include "GuiTestSupport.h"
+
+#include "core/uCommandLine.h"
+#include "dialogs/uAbout.h"
+#include "dialogs/uTranslate.h"
+#include "editor/uFontDialogForm.h"
+#include "i18n/uCaptions.h"
+#include "i18n/uResStr.h"
+#include "main/uMain.h"
+#include "main/uOptions.h"
+#include "notes/uNote.h"
+#include "notes/uNotes.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+// Entries of the catalogs for windows and texts that are not part of the
+// program yet. An entry here that the program starts to use fails the test,
+// so the list only ever shrinks.
+const QSet<QString> NotYetUsed = {
+    QStringLiteral("tfrmmain.tbnew.caption"),
+    QStringLiteral("tfrmmain.tbopen.caption"),
+    QStringLiteral("tfrmmain.tbsave.caption"),
+    QStringLiteral("tfrmmain.tbnote.caption"),
+};
+
+// Where a window's English text and the catalog's original differ on
+// purpose, until one of them is chosen for both: the Notes menu's "&Detach"
+// keeps its access key apart from "New &note" in the same menu.
+const QSet<QString> EnglishDiffers = {
+    QStringLiteral("tfrmmain.midetachnote.caption"),
+};
+
+// Captions that read the same in every language: "OK" and glyphs such as
+// "×" and "≡". The walk looks them up; a catalog need not carry them.
+// QTest cuts long failure messages short: each line goes out by itself,
+// so the whole list is there to copy from.
+bool NoneListed(const char* what, QStringList lines) {
+    lines.removeDuplicates();
+    if (lines.isEmpty()) return true;
+    qWarning("%s (%d):", what, int(lines.size()));
+    for (const QString& line : lines)
+        qWarning("  %s", qPrintable(line));
+    return false;
+}
+
+bool SameInEveryLanguage(const QString& english) {
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    return english == QLatin1String("OK") || !english.contains(letter);
+}
+} // namespace
+
+class TestCatalogs : public QObject {
+    Q_OBJECT
+
+    // Every kind of window, built as the program builds it; each entry
+    // returns the keys its caption walk would look up. A new window class
+    // joins the checks with one line here.
+    static QList<QPair<QString, QString>> KeysOfAllWindows() {
+        QList<QPair<QString, QString>> keys;
+        {
+            // The note opens while the main window lives: the main window
+            // hooks itself into the note list and does not unhook.
+            TfrmMain w;
+            keys += CaptionKeys(&w);
+            QPointer<TfrmNote> n =
+                OpenNoteWindow(CreateNote(QStringLiteral("x"), QDateTime::currentDateTime(), true, 0),
+                               QFont(), SchemeColors(0), false);
+            if (n) keys += CaptionKeys(n);
+            CloseAllNotes(false);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        {
+            TfrmFont d;
+            keys += CaptionKeys(&d);
+        }
+        {
+            TfrmOptions d;
+            keys += CaptionKeys(&d);
+        }
+        {
+            TfrmTranslate d;
+            keys += CaptionKeys(&d);
+        }
+        {
+            TfrmAbout d;
+            keys += CaptionKeys(&d);
+        }
+        return keys;
+    }
+
+private slots:
+    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
+
+    // A window's own title is looked up as "<class>.caption", the form the
+    // catalogs use, not with the window's object name in between.
+    void windowTitleKeyIsTheClassAlone() {
+        TfrmFont d;
+        SetCurrentCatalog({{QStringLiteral("tfrmfont.caption"), QStringLiteral("Schrift")}});
+        RetranslateWindow(&d);
+        SetCurrentCatalog({});
+        QCOMPARE(d.windowTitle(), QStringLiteral("Schrift"));
+        QVERIFY(CaptionKeys(&d).contains({QStringLiteral("tfrmfont.caption"), QStringLiteral("Font")}));
+    }
+
+    void everyCaptionAndHintIsInTheCatalogs() {
+        TSandbox box;
+        const TStrictCatalog en = ReadBuiltInCatalog(QStringLiteral("en"));
+        QVERIFY2(en.Error.isEmpty(), qPrintable(en.Error));
+        QMap<QString, QString> catalog;
+        for (const TCatalogRow& r : en.Rows)
+            catalog.insert(r.Key, r.Id);
+        QStringList missing, differing;
+        for (const auto& [key, english] : KeysOfAllWindows()) {
+            if (!catalog.contains(key)) {
+                if (!SameInEveryLanguage(english)) missing.append(key + QStringLiteral(" = ") + english);
+            } else if (catalog.value(key) != english && !EnglishDiffers.contains(key)) {
+                differing.append(key + QStringLiteral(": window \"") + english +
+                                 QStringLiteral("\", catalog \"") + catalog.value(key) + u'"');
+            }
+        }
+        const bool noneMissing = NoneListed("keys missing from the catalogs", missing);
+        const bool noneDiffering =
+            NoneListed("English texts that differ between window and catalog", differing);
+        QVERIFY(noneMissing);
+        QVERIFY(noneDiffering);
+    }
+
+    void everyCatalogEntryIsLookedUp() {
+        TSandbox box;
+        const TStrictCatalog en = ReadBuiltInCatalog(QStringLiteral("en"));
+        QVERIFY2(en.Error.isEmpty(), qPrintable(en.Error));
+        QSet<QString> used;
+        for (const QString& key : NamedTextsInSources().keys())
+            used.insert(key);
+        for (const auto& [key, english] : KeysOfAllWindows())
+            used.insert(key);
+        QStringList unused, nowUsed;
+        for (const TCatalogRow& r : en.Rows)
+            if (!used.contains(r.Key) && !NotYetUsed.contains(r.Key)) unused.append(r.Key);
+        for (const QString& key : NotYetUsed)
+            if (used.contains(key)) nowUsed.append(key);
+        nowUsed.sort();
+        const bool noneUnused = NoneListed("catalog entries nothing looks up", unused);
+        const bool noneNowUsed =
+            NoneListed("in use now, take them off the not-yet-used list of this test", nowUsed);
+        QVERIFY(noneUnused);
+        QVERIFY(noneNowUsed);
+    }
+};
+
+QTEST_MAIN(TestCatalogs)
+#include "test_catalogs.moc"
