@@ -2,6 +2,7 @@
 // Highlighters by file type: every kind really colours a sample, the form
 // file and Visual Basic lexers style what they promise, and the dark-scheme
 // brightening touches only the foreground colours it should.
+#include "editor/uEditor.h"
 #include "editor/uExtraLexers.h"
 #include "editor/uHighlighters.h"
 #include "editor/uSynCustomHighlighter.h"
@@ -187,6 +188,56 @@ private slots:
         QCOMPARE(QByteArray(lexer->language()), language);
         TStyledText text(lexer.get(), sample);
         QVERIFY2(text.Styles().size() >= 2, "the sample is drawn in one style only");
+    }
+
+    // A large document gets its highlighter through a scratch document, so
+    // that attaching does not style everything at once; the view must come
+    // back as it was: caret, selection, first line and the modified state.
+    void attachingToALargeDocumentKeepsTheView_data() {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("unmodified") << false << false;
+        QTest::newRow("unmodified, caret before anchor") << false << true;
+        QTest::newRow("edited") << true << false;
+    }
+    void attachingToALargeDocumentKeepsTheView() {
+        QFETCH(bool, edited);
+        QFETCH(bool, backwards);
+        TEditor editor;
+        editor.resize(600, 400);
+        editor.show();
+        QByteArray text;
+        for (int i = 0; text.size() <= 200 * 1024; ++i)
+            text += "int line" + QByteArray::number(i) + " = " + QByteArray::number(i * 7) + "; // note\n";
+        editor.SetTextBytes(text);
+        if (edited) editor.ReplaceRange(0, 3, "long");
+        const int line = editor.LineCount() / 2;
+        const qsizetype from = editor.LineStart(line) + 4, to = editor.LineStart(line + 1) + 2;
+        if (backwards)
+            editor.SelectRange(to, from);
+        else
+            editor.SelectRange(from, to);
+        editor.setFirstVisibleLine(line - 5);
+        const QByteArray selected = editor.SelectedBytes();
+        QCOMPARE(editor.IsModified(), edited);
+
+        QsciLexerCPP lexer;
+        editor.AttachLexer(&lexer);
+        QCOMPARE(editor.lexer(), &lexer);
+        QCOMPARE(editor.SendScintilla(Sci::SCI_GETANCHOR), long(backwards ? to : from));
+        QCOMPARE(editor.CaretPosition(), backwards ? from : to);
+        QCOMPARE(editor.SelectedBytes(), selected);
+        QCOMPARE(editor.firstVisibleLine(), line - 5);
+        QCOMPARE(editor.IsModified(), edited);
+        QCOMPARE(editor.HasEdits(), edited);
+        QCOMPARE(editor.isUndoAvailable(), edited);
+        QCOMPARE(editor.TextView().toByteArray(), edited ? "long" + text.sliced(3) : text);
+        // Styling was left to painting, and painting the shown lines styles them.
+        QVERIFY(editor.SendScintilla(Sci::SCI_GETENDSTYLED) < long(text.size()) / 2);
+        editor.SendScintilla(Sci::SCI_COLOURISE, 0ul, long(editor.LineStart(line + 20)));
+        QCOMPARE(editor.SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(editor.LineStart(line))),
+                 long(QsciLexerCPP::Keyword));
+        editor.setLexer(nullptr);
     }
 
     void plainTextHasNoHighlighter() { QVERIFY(!CreateHighlighterFor(THighlighterKind::None)); }
