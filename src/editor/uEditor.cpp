@@ -2,6 +2,7 @@
 #include "editor/uEditor.h"
 
 #include "core/uPlatform.h"
+#include "editor/uAppearance.h"
 #include "editor/uCharOffsets.h"
 #include "editor/uEditorAccessible.h"
 
@@ -403,6 +404,47 @@ void TEditor::DefineIndicator(int indicator, int style, const QColor& color, int
     SendScintilla(SCI_INDICSETALPHA, ind, long(alpha));
     SendScintilla(SCI_INDICSETOUTLINEALPHA, ind, long(outlineAlpha));
     SendScintilla(SCI_INDICSETUNDER, ind, long(under));
+}
+
+void TEditor::ApplySchemeText(const TThemeColors& scheme) {
+    // With no highlighter attached the default style is the one that counts.
+    setLexer(nullptr);
+    const QColor bg = ToQColor(scheme.EditorBg);
+    const QColor fg = ToQColor(scheme.EditorFg);
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, bg);
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, fg);
+    setPaper(bg);
+    setColor(fg);
+    ResetStyles();
+}
+
+void TEditor::ApplySchemeView(const TThemeColors& scheme) {
+    const QColor fg = ToQColor(scheme.EditorFg);
+    const QColor gutter = ToQColor(scheme.GutterBg);
+    setCaretForegroundColor(fg);
+    setSelectionBackgroundColor(ToQColor(scheme.SelectionBg));
+    setSelectionForegroundColor(ToQColor(scheme.SelectionFg));
+    setMarginsBackgroundColor(gutter);
+    setMarginsForegroundColor(fg);
+    setFoldMarginColors(gutter, gutter);
+    setEdgeColor(ToQColor(scheme.MarginColor));
+    markerDefine(QsciScintilla::Background, MarkFoundLine);
+    setMarkerBackgroundColor(ToQColor(scheme.FoundLineBg), MarkFoundLine);
+    DefineIndicator(IndicFoundText, INDIC_TEXTFORE, ToQColor(scheme.FoundLineFg), 255, 255, false);
+    DefineIndicator(IndicSearch, INDIC_STRAIGHTBOX, ToQColor(scheme.FoundLineBg), 255, 255, true);
+}
+
+void TEditor::ApplyWordHighlightColors(const TThemeColors& scheme) {
+    DefineIndicator(IndicWordFill, INDIC_STRAIGHTBOX, ToQColor(scheme.WordHlBg), 255, 0, true);
+    DefineIndicator(IndicWordFrame, INDIC_BOX, ToQColor(scheme.WordHlFrame), 255, 255, false);
+}
+
+void TEditor::ResetStyles() {
+    SendScintilla(SCI_STYLECLEARALL);
+}
+
+int TEditor::LineNumberTextWidth(const QByteArray& text) const {
+    return int(SendScintilla(SCI_TEXTWIDTH, STYLE_LINENUMBER, text.constData()));
 }
 
 void TEditor::ClearIndicator(int indicator, qsizetype from, qsizetype to) {

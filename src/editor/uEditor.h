@@ -15,6 +15,7 @@
 class QMimeData;
 class TCharOffsets;
 class TEditor;
+struct TThemeColors;
 
 // Everything between construction and destruction is one undo step.
 class TUndoGroup {
@@ -123,6 +124,20 @@ public:
     void DefineIndicator(int indicator, int style, const QColor& color, int alpha, int outlineAlpha, bool under);
     void ClearIndicator(int indicator, qsizetype from, qsizetype to);
     void FillIndicator(int indicator, qsizetype from, qsizetype length);
+
+    // The colour scheme, in two halves around attaching a highlighter.
+    // ApplySchemeText drops the highlighter and gives every style the scheme's
+    // text colours: what a document without a highlighter shows.
+    // ApplySchemeView colours caret, selection, gutter, margin line, the
+    // marked search-result line and the search hits.
+    void ApplySchemeText(const TThemeColors& scheme);
+    void ApplySchemeView(const TThemeColors& scheme);
+    // The word-under-caret markup's fill and frame.
+    void ApplyWordHighlightColors(const TThemeColors& scheme);
+    // Every style takes the default style's font and colours.
+    void ResetStyles();
+    // Pixel width of text drawn in the line numbers' style.
+    int LineNumberTextWidth(const QByteArray& text) const;
 
     // Character offsets of byte positions, as assistive technology counts
     // them (see uCharOffsets.h).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/uHighlighters.h"
 
+#include "editor/uAppearance.h"
 #include "editor/uExtraLexers.h"
 #include "editor/uSynCustomHighlighter.h"
 #include "editor/uSynHighlighterJSON.h"
@@ -83,10 +84,45 @@ void BrightenHighlighter(QsciLexer& lexer) {
     for (int style = 0; style < 128; ++style) {
         if (lexer.description(style).isEmpty() || (own && !own->HasForeground(style))) continue;
         const QColor c = lexer.color(style);
-        const TColor bright =
-            BrightenForDark(TColor(c.red()) | (TColor(c.green()) << 8) | (TColor(c.blue()) << 16));
-        lexer.setColor(
-            QColor(int(bright & 0xFF), int((bright >> 8) & 0xFF), int((bright >> 16) & 0xFF), c.alpha()),
-            style);
+        QColor bright = ToQColor(BrightenForDark(ToTColor(c)));
+        bright.setAlpha(c.alpha());
+        lexer.setColor(bright, style);
     }
+}
+
+namespace {
+// percent of a over b.
+QColor Blend(const QColor& a, const QColor& b, int percent) {
+    auto mix = [percent](int x, int y) { return (x * percent + y * (100 - percent)) / 100; };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+} // namespace
+
+void ApplySchemeToHighlighter(QsciLexer& lexer, const QFont& editorFont, const TThemeColors& scheme) {
+    const QColor paper = ToQColor(scheme.EditorBg);
+    const QColor text = ToQColor(scheme.EditorFg);
+    const QColor lexerPaper = lexer.defaultPaper();
+    lexer.setDefaultColor(text);
+    lexer.setDefaultPaper(paper);
+    lexer.setDefaultFont(editorFont);
+    for (int style = 0; style < 128; ++style) {
+        if (lexer.description(style).isEmpty()) continue;
+        const QFont own = lexer.defaultFont(style);
+        QFont f = editorFont;
+        f.setBold(own.bold());
+        f.setItalic(own.italic());
+        f.setUnderline(own.underline());
+        lexer.setFont(f, style);
+        // Plain black is a stock lexer's way of saying "the text colour".
+        if (lexer.defaultColor(style) == QColor(Qt::black)) lexer.setColor(text, style);
+        // Styles with a background of their own (an unclosed string, a PHP
+        // block) keep it; in a dark scheme a light one would carry brightened
+        // text, so it becomes a dark tint of itself instead.
+        const QColor ownPaper = lexer.defaultPaper(style);
+        if (ownPaper == lexerPaper)
+            lexer.setPaper(paper, style);
+        else if (scheme.Dark && qGray(ownPaper.rgb()) >= 60)
+            lexer.setPaper(Blend(ownPaper, paper, 12), style);
+    }
+    if (scheme.Dark) BrightenHighlighter(lexer);
 }

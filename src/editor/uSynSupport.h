@@ -3,6 +3,8 @@
 // reading one line of the editor's text in place.
 #pragma once
 
+#include "editor/uAppearance.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArrayView>
@@ -19,7 +21,7 @@ struct TAttribute {
 };
 
 inline QColor ColorOf(qint64 bgr) {
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    return ToQColor(TColor(bgr));
 }
 
 // The attribute's font flags on top of the lexer's font: a bold editor font

@@ -9,6 +9,7 @@
 #include "dialogs/uAbout.h"
 #include "dialogs/uDialogs.h"
 #include "dialogs/uVersion.h"
+#include "editor/uAppearance.h"
 #include "editor/uEditor.h"
 #include "editor/uToolbarImages.h"
 #include "i18n/uCaptions.h"
@@ -101,6 +102,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     NewDocument();
     ApplySettings();
     ApplyTheme();
+    // From now on the window follows the scheme, whoever changes it.
+    connect(&Appearance(), &TAppearance::SchemeChanged, this, &TfrmMain::ApplyTheme);
     ApplyWrapAndMargin();
     RetranslateWindow(this);
 

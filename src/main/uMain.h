@@ -149,7 +149,7 @@ public:
     void SetThemeIndex(int index); // for the options dialog: apply and keep
     int FontHeight() const { return FFontHeight; }
     int BaseFontHeight() const { return FBaseFontHeight; }
-    const TThemeColors& Theme() const { return FTheme; }
+    const TThemeColors& Theme() const;
 
     // Edit menu and the editor command hook.
     bool SynEdit1ProcessCommand(TEditorCommand command);
@@ -238,7 +238,6 @@ private:
     bool ConfirmSaveOverChangedFile(const QString& fileName);
     void ReloadChangedFile();
     void KeepChangedText();
-    void ApplyHighlighterLook();
     void RememberNormalBounds();
     QAction* NewAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut = {});
 
@@ -372,8 +371,6 @@ private:
     bool FMarginVisible = true;
     bool FGutterVisible = true;
     int FMarginColumn = 80;
-    int FThemeIndex = 0;
-    TThemeColors FTheme = SchemeColors(0);
     int FNoteColorMode = 0;
     bool FIsNoteHost = false;
     QString FLanguage;

@@ -80,8 +80,7 @@ void TfrmMain::SetupNotes() {
     QTimer::singleShot(0, this, [this] {
         ReopenNotes();
         const QString note = ParamValue(QStringLiteral("--notiz"));
-        if (!note.isEmpty() && QFileInfo(note).isFile())
-            OpenNoteWindow(note, SynEdit1->EditorFont(), FTheme, true);
+        if (!note.isEmpty() && QFileInfo(note).isFile()) OpenNoteWindow(note, true);
         QueueExitCheck();
     });
 }
@@ -167,7 +166,7 @@ void TfrmMain::miNotesFolderClick() {
 
 void TfrmMain::OpenNote(const QString& path, bool activate) {
     if (FIsNoteHost) {
-        OpenNoteWindow(path, SynEdit1->EditorFont(), FTheme, activate);
+        OpenNoteWindow(path, activate);
         return;
     }
     // Without a private folder for its lock and socket no host can run: a
@@ -183,7 +182,7 @@ void TfrmMain::OpenNote(const QString& path, bool activate) {
 
 void TfrmMain::NoteRequestReceived(const QString& path) {
     if (!QFileInfo(path).isFile()) return; // a request for nothing is ignored
-    OpenNoteWindow(path, SynEdit1->EditorFont(), FTheme, true);
+    OpenNoteWindow(path, true);
     UpdateNotesMenu();
 }
 
@@ -191,7 +190,7 @@ void TfrmMain::ReopenNotes() {
     if (FNotesReopened || !FIsNoteHost) return;
     FNotesReopened = true;
     for (const QString& path : ListOpenNotes())
-        OpenNoteWindow(path, SynEdit1->EditorFont(), FTheme, false);
+        OpenNoteWindow(path, false);
 }
 
 void TfrmMain::NoteListChanged() {

@@ -5,6 +5,7 @@
 #include "core/uFontHeight.h"
 #include "core/uPlatform.h"
 #include "dialogs/uDialogs.h"
+#include "editor/uAppearance.h"
 #include "editor/uEditor.h"
 
 #include <QCheckBox>
@@ -32,6 +33,7 @@ void TfrmMain::ApplySettings() {
     const QFont current = SynEdit1->EditorFont();
     SynEdit1->SetEditorFont(s.FontName.isEmpty() ? current.family() : s.FontName, std::abs(FFontHeight),
                             s.FontStyle & 0xF);
+    Appearance().SetEditorFont(SynEdit1->EditorFont());
 
     FFontMonospaceOnly = s.FontMonospaceOnly;
     FFontDlgWidth = s.FontDlgWidth;
@@ -41,7 +43,9 @@ void TfrmMain::ApplySettings() {
     FGutterVisible = s.GutterVisible;
     FMarginVisible = s.MarginVisible;
     if (s.MarginColumn > 0) FMarginColumn = s.MarginColumn;
-    if (s.Theme >= 0 && s.Theme <= 2) FThemeIndex = s.Theme;
+    // The window's settings are the process's look; a stored scheme out of
+    // range gives the default.
+    Appearance().SetThemeIndex(s.Theme >= 0 && s.Theme <= 2 ? s.Theme : 0);
     if (s.NoteColorMode >= 0 && s.NoteColorMode <= 2) FNoteColorMode = s.NoteColorMode;
     FLanguage = s.Language;
     if (!s.CommentToken.isEmpty()) FCommentToken = s.CommentToken;
@@ -88,7 +92,7 @@ void TfrmMain::SaveSettings() {
     s.GutterVisible = FGutterVisible;
     s.MarginVisible = FMarginVisible;
     s.MarginColumn = FMarginColumn;
-    s.Theme = FThemeIndex;
+    s.Theme = Appearance().ThemeIndex();
     s.NoteColorMode = FNoteColorMode;
     s.CommentToken = FCommentToken;
     s.Language = FLanguage;

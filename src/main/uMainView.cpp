@@ -4,6 +4,7 @@
 #include "main/uMain.h"
 
 #include "core/uFontHeight.h"
+#include "editor/uAppearance.h"
 #include "editor/uEditor.h"
 #include "editor/uFileTypes.h"
 #include "editor/uFontDialog.h"
@@ -16,16 +17,6 @@
 #include <QAction>
 #include <QMenu>
 #include <cstdlib>
-
-namespace {
-QColor ToQColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-
-// percent of a over b.
-QColor Blend(const QColor& a, const QColor& b, int percent) {
-    auto mix = [percent](int x, int y) { return (x * percent + y * (100 - percent)) / 100; };
-    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
-}
-} // namespace
 
 void TfrmMain::CreateViewMenu() {
     miSearch = NewAction(miView, "miSearch", "&Find/Replace", QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -101,7 +92,8 @@ void TfrmMain::miFontClick() {
     FFontName = state.Name;
     FFontHeight = FBaseFontHeight = height;
     ApplyTheme();
-    // Open note windows take the new font here once notes exist.
+    // Open notes follow the new font (at the normal size: the zoom is this window's).
+    Appearance().SetEditorFont(SynEdit1->EditorFont());
     SaveSettings();
 }
 
@@ -122,10 +114,8 @@ void TfrmMain::UpdateGutterWidth() {
     if (FGutterVisible) {
         // At least two digits, so that the gutter does not jump at line 10.
         const QByteArray digits(std::max<qsizetype>(2, QByteArray::number(SynEdit1->LineCount()).size()), '9');
-        width = int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER,
-                                            digits.constData()));
-        width += int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER,
-                                             "9")); // room on both sides
+        width = SynEdit1->LineNumberTextWidth(digits);
+        width += SynEdit1->LineNumberTextWidth("9"); // room on both sides
     }
     if (SynEdit1->marginWidth(0) != width) SynEdit1->setMarginWidth(0, width);
 }
@@ -142,53 +132,29 @@ void TfrmMain::ApplyWrapAndMargin() {
 }
 
 void TfrmMain::ApplyWordHighlight() {
-    SynEdit1->DefineIndicator(TEditor::IndicWordFill, QsciScintillaBase::INDIC_STRAIGHTBOX,
-                              ToQColor(FTheme.WordHlBg), 255, 0, true);
-    SynEdit1->DefineIndicator(TEditor::IndicWordFrame, QsciScintillaBase::INDIC_BOX, ToQColor(FTheme.WordHlFrame),
-                              255, 255, false);
+    SynEdit1->ApplyWordHighlightColors(Theme());
     FWordMarkup->SetEnabled(FWordHighlight);
 }
 
+const TThemeColors& TfrmMain::Theme() const {
+    return Appearance().Theme();
+}
+
+// Every window follows the scheme (TfrmMain connects ApplyTheme to it).
 void TfrmMain::SetThemeIndex(int index) {
-    if (index >= 0 && index < SchemeCount) FThemeIndex = index;
-    ApplyTheme();
+    Appearance().SetThemeIndex(index);
 }
 
 void TfrmMain::ApplyTheme() {
-    FTheme = SchemeColors(FThemeIndex);
     // Plain colours first, with no highlighter attached: they are what the
-    // editor falls back to whenever a document has no highlighter.
-    SynEdit1->setLexer(nullptr);
-    const QColor bg = ToQColor(FTheme.EditorBg);
-    const QColor fg = ToQColor(FTheme.EditorFg);
-    SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, QsciScintillaBase::STYLE_DEFAULT, bg);
-    SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, QsciScintillaBase::STYLE_DEFAULT, fg);
-    SynEdit1->setPaper(bg);
-    SynEdit1->setColor(fg);
-    // Without a highlighter every style takes the default's colours and font;
-    // with one, a fresh highlighter is made in the scheme's colours.
-    SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+    // editor falls back to whenever a document has no highlighter. Then a
+    // fresh highlighter is made in the scheme's colours.
+    SynEdit1->ApplySchemeText(Theme());
     ApplyFileType(FDocument.FileName());
-    SynEdit1->setCaretForegroundColor(fg);
-    SynEdit1->setSelectionBackgroundColor(ToQColor(FTheme.SelectionBg));
-    SynEdit1->setSelectionForegroundColor(ToQColor(FTheme.SelectionFg));
-    SynEdit1->setMarginsBackgroundColor(ToQColor(FTheme.GutterBg));
-    SynEdit1->setMarginsForegroundColor(fg);
-    SynEdit1->setFoldMarginColors(ToQColor(FTheme.GutterBg), ToQColor(FTheme.GutterBg));
-    SynEdit1->setEdgeColor(ToQColor(FTheme.MarginColor));
-
-    // The marked search-result line and the search hits.
-    SynEdit1->markerDefine(QsciScintilla::Background, TEditor::MarkFoundLine);
-    SynEdit1->setMarkerBackgroundColor(ToQColor(FTheme.FoundLineBg), TEditor::MarkFoundLine);
-    SynEdit1->DefineIndicator(TEditor::IndicFoundText, QsciScintillaBase::INDIC_TEXTFORE,
-                              ToQColor(FTheme.FoundLineFg), 255, 255, false);
-    SynEdit1->DefineIndicator(TEditor::IndicSearch, QsciScintillaBase::INDIC_STRAIGHTBOX, ToQColor(FTheme.FoundLineBg),
-                              255, 255, true);
-
+    SynEdit1->ApplySchemeView(Theme());
     ApplyWordHighlight();
     UpdateGutterWidth(); // the numbers are drawn in the editor font
     SynEdit1->viewport()->update();
-    // Open note windows take the scheme here once notes exist.
 }
 
 void TfrmMain::ApplyFileType(const QString& fileName) {
@@ -199,42 +165,9 @@ void TfrmMain::ApplyFileType(const QString& fileName) {
     FCommentStyle = CommentStyleFor(fileName);
     FHighlighter = CreateHighlighterFor(type.Kind);
     if (!FHighlighter) {
-        SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+        SynEdit1->ResetStyles();
         return;
     }
-    ApplyHighlighterLook();
-    if (FTheme.Dark) BrightenHighlighter(*FHighlighter);
+    ApplySchemeToHighlighter(*FHighlighter, SynEdit1->EditorFont(), Theme());
     SynEdit1->AttachLexer(FHighlighter.get());
-}
-
-void TfrmMain::ApplyHighlighterLook() {
-    // The highlighter draws in the editor font and on the scheme's paper;
-    // its styles keep their own colours and bold/italic/underline.
-    QsciLexer& lexer = *FHighlighter;
-    const QFont editorFont = SynEdit1->EditorFont();
-    const QColor paper = ToQColor(FTheme.EditorBg);
-    const QColor text = ToQColor(FTheme.EditorFg);
-    const QColor lexerPaper = lexer.defaultPaper();
-    lexer.setDefaultColor(text);
-    lexer.setDefaultPaper(paper);
-    lexer.setDefaultFont(editorFont);
-    for (int style = 0; style < 128; ++style) {
-        if (lexer.description(style).isEmpty()) continue;
-        const QFont own = lexer.defaultFont(style);
-        QFont f = editorFont;
-        f.setBold(own.bold());
-        f.setItalic(own.italic());
-        f.setUnderline(own.underline());
-        lexer.setFont(f, style);
-        // Plain black is a stock lexer's way of saying "the text colour".
-        if (lexer.defaultColor(style) == QColor(Qt::black)) lexer.setColor(text, style);
-        // Styles with a background of their own (an unclosed string, a PHP
-        // block) keep it; in a dark scheme a light one would carry brightened
-        // text, so it becomes a dark tint of itself instead.
-        const QColor ownPaper = lexer.defaultPaper(style);
-        if (ownPaper == lexerPaper)
-            lexer.setPaper(paper, style);
-        else if (FTheme.Dark && qGray(ownPaper.rgb()) >= 60)
-            lexer.setPaper(Blend(ownPaper, paper, 12), style);
-    }
 }

@@ -7,6 +7,7 @@
 #include "core/uFileIO.h"
 #include "core/uTextFile.h"
 #include "dialogs/uDialogs.h"
+#include "editor/uAppearance.h"
 #include "i18n/uCaptions.h"
 #include "notes/uNotes.h"
 
@@ -61,10 +62,6 @@ constexpr int GripSize = 16;
 // UI thread for a 1 MB line. A note holding a line this long wraps anywhere,
 // which is linear.
 constexpr int LongLineChars = 10000;
-
-QColor ToQColor(TColor c) {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 void SetRole(QWidget* w, QPalette::ColorRole role, TColor c) {
     QPalette p = w->palette();
@@ -287,6 +284,13 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
 
     RetranslateWindow(this);
     PlaceGrip();
+
+    // The editor font and the scheme are the program's: the note follows
+    // every change of either for as long as it is open.
+    connect(&Appearance(), &TAppearance::EditorFontChanged, this,
+            [this](const QFont& font) { ApplyColors(&font, Appearance().Theme()); });
+    connect(&Appearance(), &TAppearance::SchemeChanged, this,
+            [this](const TThemeColors& scheme) { ApplyColors(nullptr, scheme); });
 }
 
 TfrmNote::~TfrmNote() {
@@ -767,8 +771,7 @@ QPoint NextNotePosition(int width, int height) {
     return {x, y};
 }
 
-TfrmNote* OpenNoteWindow(const QString& fileName, const QFont& editorFont, const TThemeColors& scheme,
-                         bool activate) {
+TfrmNote* OpenNoteWindow(const QString& fileName, bool activate) {
     if (TfrmNote* w = FindNoteWindow(fileName)) {
         w->show();
         w->raise();
@@ -789,7 +792,7 @@ TfrmNote* OpenNoteWindow(const QString& fileName, const QFont& editorFont, const
     const int fontHeight = ClampedFontHeight(s.FontHeight); // garbage in notes.ini gives no 1000-pixel text
     w->SetFontHeight(-std::abs(fontHeight));
     w->SetColorIndex(s.Color);
-    w->ApplyColors(&editorFont, scheme);
+    w->ApplyColors(&Appearance().EditorFont(), Appearance().Theme());
     w->LoadNote(fileName);
 
     QRect bounds(NextNotePosition(DefaultNoteWidth, DefaultNoteHeight),
@@ -833,11 +836,6 @@ bool CloseAllNotes(bool keepOpen) {
         }
     }
     return all;
-}
-
-void ApplyToAllNotes(const QFont& editorFont, const TThemeColors& scheme) {
-    for (TfrmNote* w : QList<TfrmNote*>(NoteWindows))
-        w->ApplyColors(&editorFont, scheme);
 }
 
 void RetranslateAllNotes() {

@@ -102,7 +102,7 @@ protected:
     void moveEvent(QMoveEvent* e) override;
 
 private:
-    friend TfrmNote* OpenNoteWindow(const QString&, const QFont&, const TThemeColors&, bool);
+    friend TfrmNote* OpenNoteWindow(const QString&, bool);
     void memNoteChange();
     void CheckLongLines(int position, int removed, int added);
     bool FormKeyDown(QKeyEvent* e);
@@ -156,8 +156,9 @@ TfrmNote* FindNoteWindow(const QString& fileName);
 // Shows the note, creating its window when it is not open yet. A note that is
 // not on top and was never placed opens behind the other windows without
 // taking the focus; otherwise activate brings it to the front with the focus.
-TfrmNote* OpenNoteWindow(const QString& fileName, const QFont& editorFont, const TThemeColors& scheme,
-                         bool activate);
+// The window takes the editor font and the scheme from Appearance() and
+// follows their changes.
+TfrmNote* OpenNoteWindow(const QString& fileName, bool activate);
 // Where the next new window goes: near the top-right corner of the primary
 // work area, cascading by 26 pixels and starting over after eight windows.
 QPoint NextNotePosition(int width, int height);
@@ -166,7 +167,6 @@ void SaveAllNotes();
 // False when a note whose text could not be saved stayed open (the user
 // chose to keep it); the others are closed.
 bool CloseAllNotes(bool keepOpen);
-void ApplyToAllNotes(const QFont& editorFont, const TThemeColors& scheme);
 void RetranslateAllNotes();
 
 // Called after a note window opened and after one closed (the closed window

@@ -3,6 +3,7 @@
 // steps, colours, always on top, delete and a save that fails.
 #include "GuiTestSupport.h"
 
+#include "editor/uAppearance.h"
 #include "notes/uInstance.h"
 #include "notes/uNote.h"
 #include "notes/uNotes.h"
@@ -34,14 +35,11 @@ class TestNoteWindow : public QObject {
     QString NewNote(const QString& text, bool onTop = true, int color = 0) {
         return CreateNote(text, QDateTime::currentDateTime(), onTop, color);
     }
-    TfrmNote* Open(const QString& path, const TThemeColors& scheme = SchemeColors(0)) {
-        return OpenNoteWindow(path, FEditorFont, scheme, true);
-    }
+    TfrmNote* Open(const QString& path) { return OpenNoteWindow(path, true); }
     static void Type(TfrmNote* w, const QString& text) {
         w->memNote->moveCursor(QTextCursor::End);
         QTest::keyClicks(w->memNote, text);
     }
-    static QColor Rgb(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
     static void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
@@ -50,6 +48,8 @@ private slots:
         NotesFolder = FDir->path();
         FEditorFont = QFont(QStringLiteral("DejaVu Sans Mono"));
         FEditorFont.setPixelSize(15);
+        Appearance().SetEditorFont(FEditorFont);
+        Appearance().SetThemeIndex(0);
     }
     void cleanup() {
         // A test that failed halfway may leave a note whose save fails: its
@@ -145,7 +145,7 @@ private slots:
         // The note's own height survives a change of the editor font; Ctrl+0 then follows the new one.
         QFont bigger = FEditorFont;
         bigger.setPixelSize(20);
-        ApplyToAllNotes(bigger, SchemeColors(0));
+        Appearance().SetEditorFont(bigger);
         QCOMPARE(w->CurrentFontHeight(), -16);
         QTest::keyClick(w->memNote, Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(w->CurrentFontHeight(), -20);
@@ -198,10 +198,10 @@ private slots:
                 QCOMPARE(w->HeadColor(), expected.Head);
                 QCOMPARE(w->TextColor(), expected.Text);
                 QCOMPARE(w->GripColor(), expected.Grip);
-                QCOMPARE(w->memNote->palette().color(QPalette::Base), Rgb(expected.Back));
-                QCOMPARE(w->memNote->palette().color(QPalette::Text), Rgb(expected.Text));
-                QCOMPARE(w->pnlHead->palette().color(QPalette::Window), Rgb(expected.Head));
-                QCOMPARE(w->lblTitle->palette().color(QPalette::WindowText), Rgb(expected.Text));
+                QCOMPARE(w->memNote->palette().color(QPalette::Base), ToQColor(expected.Back));
+                QCOMPARE(w->memNote->palette().color(QPalette::Text), ToQColor(expected.Text));
+                QCOMPARE(w->pnlHead->palette().color(QPalette::Window), ToQColor(expected.Head));
+                QCOMPARE(w->lblTitle->palette().color(QPalette::WindowText), ToQColor(expected.Text));
                 QVERIFY(item->isChecked());
                 QCOMPARE(ReadLastColor(), i);
             }

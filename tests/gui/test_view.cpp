@@ -4,17 +4,21 @@
 #include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
-#include "notes/uInstance.h"
 #include "core/uIni.h"
 #include "editor/uEditor.h"
 #include "editor/uFontDialog.h"
 #include "editor/uTheme.h"
 #include "main/uMain.h"
+#include "notes/uInstance.h"
+#include "notes/uNote.h"
+#include "notes/uNotes.h"
 
 #include <Qsci/qscilexer.h>
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
@@ -90,6 +94,48 @@ private slots:
         const TIniFile ini(box.Read(box.IniPath()));
         QCOMPARE(ini.ReadInteger(QStringLiteral("Editor"), QStringLiteral("FontDlgWidth"), 0), 600);
         QCOMPARE(ini.ReadInteger(QStringLiteral("Editor"), QStringLiteral("FontStyle"), 0), 1);
+    }
+
+    // Notes follow the editor font and the scheme of the window: the ones
+    // open at the change and the ones opened afterwards.
+    void fontAndSchemeReachOpenNotes() {
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        TfrmMain w;
+        QDir().mkpath(NotesFolder);
+        const QDateTime now = QDateTime::currentDateTime();
+        TfrmNote* open = OpenNoteWindow(CreateNote(QStringLiteral("open"), now, true, 1), true);
+        TfrmNote* own = OpenNoteWindow(CreateNote(QStringLiteral("own"), now, true, 2), true);
+        own->ChangeFontSize(3); // a height of its own survives
+        const int ownHeight = own->CurrentFontHeight();
+        QCOMPARE(open->CurrentFontHeight(), w.BaseFontHeight());
+
+        dialogs.FontAnswers.enqueue([](TFontDialogState& s) {
+            s.Size = 24;
+            s.Italic = true;
+            return true;
+        });
+        Trigger(w, "miFont");
+        QVERIFY(w.BaseFontHeight() < -30);
+        QCOMPARE(open->CurrentFontHeight(), w.BaseFontHeight());
+        QVERIFY(open->memNote->font().italic());
+        QCOMPARE(own->CurrentFontHeight(), ownHeight);
+        QVERIFY(own->memNote->font().italic());
+        QCOMPARE(own->BaseFontHeight(), w.BaseFontHeight());
+
+        w.SetThemeIndex(2);
+        QCOMPARE(open->BackColor(), NoteColors(1, true).Back);
+        QCOMPARE(own->TextColor(), NoteColors(2, true).Text);
+        TfrmNote* later = OpenNoteWindow(CreateNote(QStringLiteral("later"), now, true, 3), true);
+        QCOMPARE(later->BackColor(), NoteColors(3, true).Back);
+        QCOMPARE(later->CurrentFontHeight(), w.BaseFontHeight());
+        QVERIFY(later->memNote->font().italic());
+
+        w.SetThemeIndex(0);
+        for (TfrmNote* n : {open, own, later})
+            QCOMPARE(n->BackColor(), NoteBaseColor(n->ColorIndex()));
+        CloseAllNotes(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void wrapAndMargin() {
