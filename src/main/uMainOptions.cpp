@@ -4,12 +4,16 @@
 #include "main/uMain.h"
 #include "main/uOptions.h"
 
+#include "editor/uAppearance.h"
+
 void TfrmMain::miOptionsClick() {
     bool editTranslation = false;
+    int themeIndex = Appearance().ThemeIndex();
     if (!ShowOptions(this, FWrapLines, FMarginVisible, FMarginColumn, FWordHighlight, FForegroundOnStart,
-                     FThemeIndex, FNoteColorMode, FLanguage, FCommentToken, editTranslation))
+                     themeIndex, FNoteColorMode, FLanguage, FCommentToken, editTranslation))
         return;
-    ApplyTheme();
+    // Every window and every open note follows a new scheme.
+    Appearance().SetThemeIndex(themeIndex);
     ApplyWrapAndMargin();
     ApplyWordHighlight();
     SaveSettings();

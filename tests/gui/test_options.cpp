@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 
 #include "core/uCommandLine.h"
+#include "editor/uAppearance.h"
 #include "editor/uEditor.h"
 #include "editor/uTheme.h"
 #include "main/uMain.h"
@@ -185,8 +186,7 @@ private slots:
         w.findChild<QAction*>(QStringLiteral("miOptions"))->trigger();
         QCOMPARE(w.Editor()->wrapMode(), QsciScintilla::WrapWord);
         const TColor dark = SchemeColors(2).EditorBg;
-        QCOMPARE(w.Editor()->paper(),
-                 QColor(int(dark & 0xFF), int((dark >> 8) & 0xFF), int((dark >> 16) & 0xFF)));
+        QCOMPARE(w.Editor()->paper(), ToQColor(dark));
         QFile ini(box.IniPath());
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QByteArray text = ini.readAll();

@@ -9,6 +9,7 @@
 #include "editor/uFontDialog.h"
 #include "editor/uTheme.h"
 #include "main/uMain.h"
+#include "main/uOptions.h"
 #include "notes/uInstance.h"
 #include "notes/uNote.h"
 #include "notes/uNotes.h"
@@ -16,10 +17,14 @@
 #include <Qsci/qscilexer.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -123,7 +128,14 @@ private slots:
         QVERIFY(own->memNote->font().italic());
         QCOMPARE(own->BaseFontHeight(), w.BaseFontHeight());
 
-        w.SetThemeIndex(2);
+        QTimer::singleShot(0, [] { // Tools > Options..., Dark
+            auto* f = qobject_cast<TfrmOptions*>(QApplication::activeModalWidget());
+            QVERIFY(f);
+            f->cmbTheme->setCurrentIndex(2);
+            f->btnOK->click();
+        });
+        Trigger(w, "miOptions");
+        QVERIFY(w.Theme().Dark);
         QCOMPARE(open->BackColor(), NoteColors(1, true).Back);
         QCOMPARE(own->TextColor(), NoteColors(2, true).Text);
         TfrmNote* later = OpenNoteWindow(CreateNote(QStringLiteral("later"), now, true, 3), true);
