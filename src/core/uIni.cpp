@@ -113,6 +113,7 @@ qsizetype CountBreakBytes(const char* p, const char* end) {
     return count;
 }
 
+// kind is a line's TBreak: none, LF, CR LF, CR.
 QByteArrayView BreakBytes(std::uint8_t kind) {
     switch (kind) {
     case 1:
@@ -505,7 +506,7 @@ QByteArray TIniFile::ToBytes() const {
     if (FBom) result += Bom;
     const auto append = [&](const TLine& line) {
         result += TextOf(line);
-        result += BreakBytes(line.Break);
+        result += BreakBytes(std::uint8_t(line.Break));
     };
     for (size_t i = 0; i < FLines.size(); ++i) {
         append(FLines[i]);

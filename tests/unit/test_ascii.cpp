@@ -16,7 +16,7 @@ TEST(Ascii, OnlyTheTwentySixLettersFold) {
     // beyond ASCII: dotted and dotless I, sharp s, Kelvin sign, fullwidth A.
     for (const char16_t c : {u'@', u'[', u'`', u'{', u'\u0130', u'\u0131', u'\u00DF', u'\u212A', u'\uFF21'})
         EXPECT_EQ(AsciiLower(c), c) << int(c);
-    EXPECT_EQ(AsciiLower(QStringView(u"Ab\u0130Z\u00C4")), QString(u"ab\u0130z\u00C4"));
+    EXPECT_EQ(AsciiLower(QStringView(u"Ab\u0130Z\u00C4")), QStringView(u"ab\u0130z\u00C4").toString());
     EXPECT_EQ(AsciiLower(QByteArrayView("UTF-8 \xC3\x84")), QByteArray("utf-8 \xC3\x84"));
     EXPECT_EQ(AsciiUpper(QByteArrayView("cp1252 \xC3\xA4")), QByteArray("CP1252 \xC3\xA4"));
 }
@@ -41,7 +41,7 @@ TEST(Ascii, ComparisonsIgnoreAsciiCaseOnly) {
     for (const TCase& c : cases) {
         EXPECT_EQ(AsciiEqualsIgnoreCase(QByteArrayView(c.A), QByteArrayView(c.B)), c.Equal)
             << c.A << " " << c.B;
-        EXPECT_EQ(AsciiEqualsIgnoreCase(QString::fromUtf8(c.A), QString::fromUtf8(c.B)), c.Equal)
+        EXPECT_EQ(AsciiEqualsIgnoreCase(QString::fromLatin1(c.A), QString::fromLatin1(c.B)), c.Equal)
             << c.A << " " << c.B;
     }
     // Turkish capital I with a dot is not "i", in either direction.
