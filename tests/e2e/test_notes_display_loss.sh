@@ -18,10 +18,15 @@ find_note() { win=$(xdotool search --name '^Lossnote$' 2>/dev/null | head -n 1) 
 wait_for 20 find_note || fail "the note window did not appear"
 focused() { xdotool windowfocus "$win" 2>/dev/null; [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]; }
 wait_for 10 focused || fail "cannot focus the note"
+windows() { xdotool search --onlyvisible --pid "$(cat "$base.pid")" 2>/dev/null | wc -l; }
+shown=$(windows)
 xdotool key --window "$win" End
 xdotool type --delay 20 ' kept'
-# Long enough for the keys to be handled, far shorter than the save delay.
-sleep 0.2
+# The menu key comes after the typed keys: once its menu shows, they have
+# been handled. That is far sooner than the save delay.
+xdotool key Menu
+menu_shown() { [ "$(windows)" -gt "$shown" ]; }
+wait_for 20 menu_shown || fail "the menu key showed no menu"
 kill -9 "$xvfb_pid"
 xvfb_pid=""
 wait_for 20 ended || fail "the host did not end with its display"
