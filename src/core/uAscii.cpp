@@ -22,20 +22,9 @@ QString AsciiLower(QStringView s) {
     return out;
 }
 
-bool AsciiEqualsIgnoreCase(QByteArrayView a, QByteArrayView b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
-
 bool AsciiEqualsIgnoreCase(QStringView a, QStringView b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i)
         if (AsciiLower(a[i].unicode()) != AsciiLower(b[i].unicode())) return false;
     return true;
-}
-
-bool AsciiStartsWithIgnoreCase(QByteArrayView s, QByteArrayView prefix) {
-    return s.size() >= prefix.size() && AsciiEqualsIgnoreCase(s.first(prefix.size()), prefix);
 }

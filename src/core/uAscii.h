@@ -34,6 +34,14 @@ QByteArray AsciiLower(QByteArrayView s);
 QByteArray AsciiUpper(QByteArrayView s);
 QString AsciiLower(QStringView s);
 
-bool AsciiEqualsIgnoreCase(QByteArrayView a, QByteArrayView b);
+// Inline: the settings file compares every key it looks up this way.
+inline bool AsciiEqualsIgnoreCase(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
 bool AsciiEqualsIgnoreCase(QStringView a, QStringView b);
-bool AsciiStartsWithIgnoreCase(QByteArrayView s, QByteArrayView prefix);
+inline bool AsciiStartsWithIgnoreCase(QByteArrayView s, QByteArrayView prefix) {
+    return s.size() >= prefix.size() && AsciiEqualsIgnoreCase(s.first(prefix.size()), prefix);
+}
