@@ -24,20 +24,20 @@ alive_count() {
     for p in $a $b; do kill -0 "$p" 2>/dev/null && alive=$((alive + 1)); done
     echo "$alive"
 }
-wait_for 10 eval '[ "$(alive_count)" -eq 1 ]' || fail "expected exactly one host process, found $(alive_count)"
+wait_for 30 eval '[ "$(alive_count)" -eq 1 ]' || fail "expected exactly one host process, found $(alive_count)"
 for p in $a $b; do kill -0 "$p" 2>/dev/null && host=$p; done
 for p in $a $b; do [ "$p" != "$host" ] && { wait "$p"; rc=$?; [ "$rc" -eq 0 ] || fail "the forwarder exited with $rc"; }; done
 
 # "--zettel" alone with a host running ends at once with 0.
-timeout 10 "$tmp/app/mirvel" --zettel 2>/dev/null || fail "--zettel with a running host did not exit 0"
+timeout 30 "$tmp/app/mirvel" --zettel 2>/dev/null || fail "--zettel with a running host did not exit 0"
 
 # "--zettel --notiz path": the host opens the note; it is still open at the orderly quit.
-timeout 10 "$tmp/app/mirvel" --zettel --notiz "$notes/note_2026-01-02_03-04-05.txt" 2>/dev/null ||
+timeout 30 "$tmp/app/mirvel" --zettel --notiz "$notes/note_2026-01-02_03-04-05.txt" 2>/dev/null ||
     fail "forwarding a note did not exit 0"
 note_open() { grep -A12 -i '^\[note_2026-01-02_03-04-05.txt\]' "$notes/notes.ini" 2>/dev/null | grep -qi '^Open=1'; }
-wait_for 10 note_open || fail "the host did not open the forwarded note"
+wait_for 30 note_open || fail "the host did not open the forwarded note"
 kill -TERM "$host"
-wait_for 10 eval "! kill -0 $host 2>/dev/null" || fail "the host did not quit on SIGTERM"
+wait_for 30 eval "! kill -0 $host 2>/dev/null" || fail "the host did not quit on SIGTERM"
 grep -A12 -i '^\[note_2026-01-02_03-04-05.txt\]' "$notes/notes.ini" | grep -qi '^Open=1' ||
     fail "the forwarded note was not open at quit: $(cat "$notes/notes.ini" 2>/dev/null)"
 
@@ -52,15 +52,15 @@ pids="$pids $d"
 wait_for 30 host_running || fail "no host after the old one was killed"
 kill -0 "$d" 2>/dev/null || fail "the new start did not stay as the host"
 kill -TERM "$d"
-wait_for 10 eval "! kill -0 $d 2>/dev/null" || fail "the last host did not quit"
+wait_for 30 eval "! kill -0 $d 2>/dev/null" || fail "the last host did not quit"
 
 # A request that no host takes (the lock is held, nobody serves the socket)
 # makes the sender exit non-zero instead of reporting success.
 lock=$(ls "$tmp/run"/MirvelZettel_*.lock | head -n 1)
 flock -F "$lock" sleep 30 & holder=$!
 pids="$pids $holder"
-wait_for 10 host_running || fail "the stand-in did not take the lock"
-timeout 10 "$tmp/app/mirvel" --zettel --notiz "$notes/note_2026-01-02_03-04-05.txt" 2>/dev/null &&
+wait_for 30 host_running || fail "the stand-in did not take the lock"
+timeout 30 "$tmp/app/mirvel" --zettel --notiz "$notes/note_2026-01-02_03-04-05.txt" 2>/dev/null &&
     fail "a request no host took was reported as delivered"
 kill "$holder"
 

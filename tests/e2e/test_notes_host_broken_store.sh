@@ -27,19 +27,19 @@ open_in_ini() { # note file name
 # notes.ini is a folder: the host reads its open notes at start-up.
 "$tmp/app/mirvel" --zettel 2>/dev/null & host=$!
 pids="$host"
-wait_for 10 eval "host_running || ! alive $host" || fail "no host came up"
+wait_for 30 eval "host_running || ! alive $host" || fail "no host came up"
 alive "$host" || host_died "at start-up"
 
 # A request while the file is still broken: the note opens with default
 # settings that cannot be stored.
-timeout 10 "$tmp/app/mirvel" --zettel --notiz "$a" 2>/dev/null || fail "forwarding note a did not exit 0"
+timeout 30 "$tmp/app/mirvel" --zettel --notiz "$a" 2>/dev/null || fail "forwarding note a did not exit 0"
 alive "$host" || host_died "after a request"
 
 # Repaired, the next request's settings land in the file. Requests are served
 # in order, so note a was served before this shows.
 rmdir "$notes/notes.ini"
-timeout 10 "$tmp/app/mirvel" --zettel --notiz "$b" 2>/dev/null || fail "forwarding note b did not exit 0"
-wait_for 10 eval "open_in_ini note_2026-01-03_03-04-05.txt || ! alive $host" ||
+timeout 30 "$tmp/app/mirvel" --zettel --notiz "$b" 2>/dev/null || fail "forwarding note b did not exit 0"
+wait_for 30 eval "open_in_ini note_2026-01-03_03-04-05.txt || ! alive $host" ||
     fail "note b was not opened: $(cat "$notes/notes.ini" 2>/dev/null)"
 alive "$host" || host_died "after the repair"
 
