@@ -76,10 +76,17 @@ start_xvfb() {
     DISPLAY=":$(cat "$tmp/display")"
     QT_QPA_PLATFORM=xcb
     export DISPLAY QT_QPA_PLATFORM
+    # Other test runs on the machine start X servers too: make sure ours is
+    # the one that answers before the program needs it.
+    wait_for 15 display_answers || fail "the X server on $DISPLAY does not answer: $(cat "$tmp/xvfb.log")"
 }
 display_ready() {
     kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$tmp/xvfb.log")"
     grep -q '^[0-9][0-9]*$' "$tmp/display"
+}
+display_answers() {
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$tmp/xvfb.log")"
+    xdpyinfo >/dev/null 2>&1
 }
 
 # private_home [FOLDER...]: a home, config and runtime folder of the test's

@@ -5,7 +5,7 @@
 # through exit(), and the typed text must still be on disk afterwards.
 [ -n "${TRACE:-}" ] && set -x
 . "$(dirname "$0")/lib.sh"
-need_program Xvfb xdotool
+need_program Xvfb xdpyinfo xdotool
 make_tmp noteloss
 start_xvfb
 private_home app/notes

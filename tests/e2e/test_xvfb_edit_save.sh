@@ -8,7 +8,7 @@
 # No window manager runs here, so the window gets keyboard focus straight
 # from xdotool (windowfocus), not through window activation.
 . "$(dirname "$0")/lib.sh"
-need_program Xvfb xdotool cmp od
+need_program Xvfb xdpyinfo xdotool cmp od
 make_tmp xvfb
 start_xvfb
 private_home doc

@@ -12,7 +12,7 @@
 # xdotool (windowfocus). Message boxes carry the title "Mirvel".
 . "$(dirname "$0")/lib.sh"
 fail_details() { [ -n "${folder:-}" ] && ls -la "$folder" 2>/dev/null; }
-need_program Xvfb xdotool cmp od stat
+need_program Xvfb xdpyinfo xdotool cmp od stat
 make_tmp recovery
 
 # A message box other than the one answered last ($box).

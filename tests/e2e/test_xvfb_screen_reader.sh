@@ -27,7 +27,7 @@ fail_details() {
         tail -n 30 "$tmp/heard.log" | cut -c 1-300
     fi
 }
-need_program Xvfb xdotool dbus-send
+need_program Xvfb xdpyinfo xdotool dbus-send
 PY=/usr/bin/python3
 "$PY" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed (see scripts/setup-deps.sh)"
 make_tmp reader
