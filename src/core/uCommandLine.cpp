@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uCommandLine.h"
 
+#include "core/uAscii.h"
 #include "core/uPlatform.h"
 
 namespace {
@@ -9,17 +10,10 @@ QStringList& Arguments() {
     return args;
 }
 
-char16_t AsciiLower(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-}
-
 // Only ASCII letters fold: "--ZETTEL" is the option, a look-alike with other
 // case rules is not.
 bool SameOption(const QString& arg, const QString& option) {
-    if (arg.size() != option.size()) return false;
-    for (qsizetype i = 0; i < arg.size(); ++i)
-        if (AsciiLower(arg[i].unicode()) != AsciiLower(option[i].unicode())) return false;
-    return true;
+    return AsciiEqualsIgnoreCase(QStringView(arg), QStringView(option));
 }
 } // namespace
 

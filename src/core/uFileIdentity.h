@@ -7,11 +7,12 @@
 #include <QString>
 #include <QtGlobal>
 
-enum TFileState {
+enum class TFileState {
     fsUnknown, // could not be looked at (no permission to search the folder, an I/O error)
     fsMissing, // nothing there: deleted, moved away, or the folder is gone
     fsPresent,
 };
+using enum TFileState;
 
 struct TFileIdentity {
     TFileState State = fsUnknown;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uIni.h"
 
+#include "core/uAscii.h"
 #include "core/uPlatform.h"
 #include "core/uLineBreaks.h"
 #include "core/uTextFile.h"
@@ -44,24 +45,13 @@ QStringView TrimBlanks(QStringView s) {
 
 // Names compare byte-wise without regard to ASCII case only; "İ" and "i"
 // stay apart, as they do for every other program reading the file byte-wise.
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
 std::uint32_t NameHash(QByteArrayView name) {
     std::uint32_t hash = 2166136261u;
     for (const char c : name) {
-        hash ^= static_cast<unsigned char>(LowerAscii(c));
+        hash ^= static_cast<unsigned char>(AsciiLower(c));
         hash *= 16777619u;
     }
     return hash;
-}
-
-bool SameName(QByteArrayView a, QByteArrayView b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
 }
 
 QByteArray KeyBytes(const QString& key) {
@@ -123,6 +113,7 @@ qsizetype CountBreakBytes(const char* p, const char* end) {
     return count;
 }
 
+// kind is a line's TBreak: none, LF, CR LF, CR.
 QByteArrayView BreakBytes(std::uint8_t kind) {
     switch (kind) {
     case 1:
@@ -147,7 +138,7 @@ const TValue* TIniFile::TNameTable<TValue>::Find(QByteArrayView name, std::uint3
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const TSlot& slot = Slots[i];
         if (!slot.Used) return nullptr;
-        if (slot.Hash == hash && SameName(nameOf(slot.Value), name)) return &slot.Value;
+        if (slot.Hash == hash && AsciiEqualsIgnoreCase(nameOf(slot.Value), name)) return &slot.Value;
     }
 }
 
@@ -515,7 +506,7 @@ QByteArray TIniFile::ToBytes() const {
     if (FBom) result += Bom;
     const auto append = [&](const TLine& line) {
         result += TextOf(line);
-        result += BreakBytes(line.Break);
+        result += BreakBytes(std::uint8_t(line.Break));
     };
     for (size_t i = 0; i < FLines.size(); ++i) {
         append(FLines[i]);

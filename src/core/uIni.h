@@ -54,8 +54,10 @@ public:
     QByteArray ToBytes() const;
 
 private:
-    enum TBreak : std::uint8_t { brNone, brLf, brCrLf, brCr };
-    enum TKind : std::uint8_t { lkText, lkHeader, lkKey };
+    enum class TBreak : std::uint8_t { brNone, brLf, brCrLf, brCr };
+    using enum TBreak;
+    enum class TKind : std::uint8_t { lkText, lkHeader, lkKey };
+    using enum TKind;
     // A line is a slice of FContent until it is rewritten; then (or when it
     // is new) its text lives in FTexts[Start]. No line owns memory of its
     // own, so reading a file of millions of lines costs no allocation per

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uTextFile.h"
 
+#include "core/uAscii.h"
 #include "core/uLineBreaks.h"
 
 #include <QHash>
@@ -603,7 +604,7 @@ QByteArray NormalizeEncodingId(QByteArrayView id) {
     out.reserve(id.size());
     for (char c : id) {
         if (c == '-') continue;
-        out.append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+        out.append(AsciiLower(c));
     }
     return out;
 }
@@ -690,10 +691,7 @@ QString EncodingDisplayName(const QByteArray& id) {
         if (id != EncodingIds[i]) continue;
         return i == 1 ? rsUtf8Bom.Text() : QString::fromLatin1(EncodingNames[i]);
     }
-    QByteArray upper = id;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return QString::fromUtf8(upper);
+    return QString::fromUtf8(AsciiUpper(id));
 }
 
 QByteArray DetectEncoding(QByteArrayView bytes) {
@@ -703,23 +701,14 @@ QByteArray DetectEncoding(QByteArrayView bytes) {
     if (StartsWith(bytes, "\xFE\xFF", 2)) return QByteArrayLiteral("ucs2be");
     static const char directive[] = "{%encoding ";
     constexpr qsizetype directiveLen = sizeof directive - 1;
-    if (bytes.size() >= directiveLen) {
-        bool match = true;
-        for (qsizetype i = 0; i < directiveLen && match; ++i) {
-            char c = bytes[i];
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-            match = c == directive[i];
-        }
-        if (match) {
-            qsizetype i = directiveLen;
-            while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t'))
-                ++i;
-            const qsizetype start = i;
-            while (i < bytes.size() && bytes[i] != '\0' && bytes[i] != '\t' && bytes[i] != ' ' &&
-                   bytes[i] != '}')
-                ++i;
-            return NormalizeEncodingId(bytes.sliced(start, i - start));
-        }
+    if (AsciiStartsWithIgnoreCase(bytes, QByteArrayView(directive, directiveLen))) {
+        qsizetype i = directiveLen;
+        while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t'))
+            ++i;
+        const qsizetype start = i;
+        while (i < bytes.size() && bytes[i] != '\0' && bytes[i] != '\t' && bytes[i] != ' ' && bytes[i] != '}')
+            ++i;
+        return NormalizeEncodingId(bytes.sliced(start, i - start));
     }
     if (IsStructurallyUtf8(reinterpret_cast<const uchar*>(bytes.data()), bytes.size()))
         return QByteArrayLiteral("utf8");

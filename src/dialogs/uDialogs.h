@@ -10,7 +10,8 @@
 
 class QWidget;
 
-enum TMsgKind { mkInformation, mkWarning, mkError, mkQuestion };
+enum class TMsgKind { mkInformation, mkWarning, mkError, mkQuestion };
+using enum TMsgKind;
 
 // A message box with the caption "Mirvel", the kind's icon and the buttons.
 // Returns the button pressed; Escape/closing returns the escape button

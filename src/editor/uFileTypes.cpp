@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/uFileTypes.h"
 
+#include "core/uAscii.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -38,17 +40,6 @@ constexpr TFileTypeRow FileTypeRows[] = {
     {{"bas", "frm", "vb"}, THighlighterKind::VisualBasic, "Visual Basic"},
     {{"po", "pot"}, THighlighterKind::PO, "PO"},
 };
-
-// Only A..Z: a locale-aware lower-casing would turn "I" into a dotless i in
-// Turkish and make keys depend on the user's language.
-QString AsciiLower(QStringView s) {
-    QString out(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
-    }
-    return out;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/uLineCommands.h"
 
+#include "core/uAscii.h"
 #include "editor/uEditor.h"
 
 #include <algorithm>
@@ -37,15 +38,6 @@ bool HasSelection(const TEditor& ed) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool SameCaseless(QByteArrayView a, QByteArrayView b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
 
 // Length of the line without trailing blanks and control bytes.
 qsizetype TrimmedLength(QByteArrayView line) {
@@ -249,13 +241,13 @@ void ToggleComment(TEditor& editor, const TCommentStyle& style) {
         indent = indent == 0 ? p : std::min(indent, p);
         if (!commented) continue;
         const qsizetype at = p - 1;
-        if (text.size() - at < tokenLen || !SameCaseless(text.sliced(at, tokenLen), token)) {
+        if (text.size() - at < tokenLen || !AsciiEqualsIgnoreCase(text.sliced(at, tokenLen), token)) {
             commented = false;
         } else if (block) {
             // Start and end token must not share bytes: "<!---->" is no comment.
             const qsizetype trimmed = TrimmedLength(text);
             if (trimmed < p + tokenLen + endLen ||
-                !SameCaseless(text.sliced(trimmed - endLen, endLen), endToken))
+                !AsciiEqualsIgnoreCase(text.sliced(trimmed - endLen, endLen), endToken))
                 commented = false;
         }
     }

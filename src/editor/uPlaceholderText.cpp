@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/uPlaceholderText.h"
 
+#include "core/uAscii.h"
+
 #include <algorithm>
 
 namespace {
@@ -15,15 +17,6 @@ QByteArrayView TrimLow(QByteArrayView s) {
     while (a < b && static_cast<unsigned char>(s[a]) < 33) ++a;
     while (b > a && static_cast<unsigned char>(s[b - 1]) < 33) --b;
     return s.sliced(a, b - a);
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool StartsWithCaseless(QByteArrayView s, QByteArrayView word) {
-    if (s.size() < word.size()) return false;
-    for (qsizetype i = 0; i < word.size(); ++i)
-        if (AsciiLower(s[i]) != word[i]) return false;
-    return true;
 }
 
 // At most four decimal digits, nothing else: no sign, no blanks inside.
@@ -95,10 +88,10 @@ bool ParsePlaceholderCommand(QByteArrayView line, TPlaceholderCommand& command) 
     if (s.isEmpty() || s[0] != '=') return false;
     s = s.sliced(1);
     // The word follows the equals sign directly: "= rand" is ordinary text.
-    if (StartsWithCaseless(s, "rand")) {
+    if (AsciiStartsWithIgnoreCase(s, "rand")) {
         result.Kind = pkRand;
         s = s.sliced(4);
-    } else if (StartsWithCaseless(s, "lorem")) {
+    } else if (AsciiStartsWithIgnoreCase(s, "lorem")) {
         result.Kind = pkLorem;
         s = s.sliced(5);
     } else {

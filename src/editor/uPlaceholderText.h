@@ -7,7 +7,8 @@
 #include <QString>
 #include <array>
 
-enum TPlaceholderKind { pkRand = 0, pkLorem = 1 };
+enum class TPlaceholderKind { pkRand, pkLorem };
+using enum TPlaceholderKind;
 
 struct TPlaceholderCommand {
     TPlaceholderKind Kind = pkRand;

@@ -4,6 +4,7 @@
 // at its line breaks in place, without copying it.
 #include "editor/uSearch.h"
 
+#include "core/uAscii.h"
 #include "core/uLineBreaks.h"
 #include "core/uTextFile.h"
 
@@ -40,8 +41,8 @@ struct TByteClasses {
     bool Word[256]{};
     constexpr TByteClasses() {
         for (int c = 0; c < 256; ++c) {
-            Lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-            Word[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+            Lower[c] = static_cast<unsigned char>(AsciiLower(char(c)));
+            Word[c] = (c >= '0' && c <= '9') || IsAsciiLetter(char16_t(c)) || c == '_';
         }
     }
 };
@@ -86,7 +87,7 @@ public:
                 for (char& c : FNeedle)
                     c = char(Bytes.Lower[static_cast<unsigned char>(c)]);
             auto fold = [this](unsigned char c) -> unsigned char {
-                return FCaseless && c >= 'a' && c <= 'z' ? 0x20 : 0;
+                return FCaseless && IsAsciiLower(c) ? 0x20 : 0;
             };
             FFirst = static_cast<unsigned char>(FNeedle.front());
             FLast = static_cast<unsigned char>(FNeedle.back());

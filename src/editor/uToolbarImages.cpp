@@ -8,13 +8,14 @@
 #include <QString>
 
 namespace {
-constexpr const char* ImageNames[tiCount] = {"tb_new",     "tb_open",    "tb_save", "tb_zoomin",
-                                             "tb_zoomout", "tb_zoom100", "tb_note"};
+constexpr const char* ImageNames[int(tiCount)] = {"tb_new",     "tb_open",    "tb_save", "tb_zoomin",
+                                                  "tb_zoomout", "tb_zoom100", "tb_note"};
 constexpr int ImageSizes[] = {24, 32, 48};
 } // namespace
 
 const char* ToolbarImageName(TToolbarImage image) {
-    return image >= 0 && image < tiCount ? ImageNames[image] : "";
+    const int i = static_cast<int>(image);
+    return i >= 0 && i < int(tiCount) ? ImageNames[i] : "";
 }
 
 QIcon ToolbarIcon(TToolbarImage image) {

@@ -5,7 +5,8 @@
 
 #include <QIcon>
 
-enum TToolbarImage { tiNew, tiOpen, tiSave, tiZoomIn, tiZoomOut, tiZoom100, tiNote, tiCount };
+enum class TToolbarImage { tiNew, tiOpen, tiSave, tiZoomIn, tiZoomOut, tiZoom100, tiNote, tiCount };
+using enum TToolbarImage;
 
 // "tb_new", "tb_open", ... in image-index order.
 const char* ToolbarImageName(TToolbarImage image);

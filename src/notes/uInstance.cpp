@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "notes/uInstance.h"
 
+#include "core/uAscii.h"
 #include "core/uPlatform.h"
 
 #include <QCoreApplication>
@@ -25,9 +26,7 @@ QString MakeInstanceName(const QString& folder) {
     if (!bytes.endsWith('/')) bytes.append('/');
     quint32 hash = 2166136261u;
     for (char ch : bytes) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + ('a' - 'A'));
-        hash ^= c;
+        hash ^= static_cast<unsigned char>(AsciiLower(ch));
         hash *= 16777619u;
     }
     return QStringLiteral("MirvelZettel_") + QString::number(hash, 16).rightJustified(8, u'0').toUpper();

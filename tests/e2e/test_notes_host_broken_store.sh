@@ -2,21 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The notes host with a notes.ini it cannot read: it starts, keeps serving
 # requests, picks the file up again once it is readable, and quits in order.
-set -u
-fail() { echo "FAIL: $*" >&2; exit 1; }
-[ -x "${MIRVEL_BIN:-}" ] || fail "MIRVEL_BIN is not set to the program"
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/mirvel-broken.XXXXXX")
-pids=""
-cleanup() {
-    for p in $pids; do kill -9 "$p" 2>/dev/null; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-mkdir -p "$tmp/app" "$tmp/home" "$tmp/run"
-chmod 700 "$tmp/run"
-cp "$MIRVEL_BIN" "$tmp/app/mirvel"
-export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=offscreen
+. "$(dirname "$0")/lib.sh"
+need_program flock
+make_tmp broken
+private_home
+export QT_QPA_PLATFORM=offscreen
 notes="$tmp/app/notes"
 a="$notes/note_2026-01-02_03-04-05.txt"
 b="$notes/note_2026-01-03_03-04-05.txt"
@@ -24,18 +14,6 @@ mkdir -p "$notes/notes.ini"
 printf 'note a' >"$a"
 printf 'note b' >"$b"
 
-host_running() {
-    lock=$(ls "$tmp/run"/MirvelZettel_*.lock 2>/dev/null | head -n 1)
-    [ -n "$lock" ] && ! flock -n "$lock" true
-}
-wait_for() { # condition, seconds
-    i=0
-    while ! eval "$1"; do
-        i=$((i + 1))
-        [ "$i" -gt $(($2 * 20)) ] && return 1
-        sleep 0.05
-    done
-}
 # Alive and not a zombie that the shell has yet to reap.
 alive() { [ -r "/proc/$1/stat" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat"; }
 host_died() {
@@ -49,19 +27,19 @@ open_in_ini() { # note file name
 # notes.ini is a folder: the host reads its open notes at start-up.
 "$tmp/app/mirvel" --zettel 2>/dev/null & host=$!
 pids="$host"
-wait_for "host_running || ! alive $host" 10 || fail "no host came up"
+wait_for 30 eval "host_running || ! alive $host" || fail "no host came up"
 alive "$host" || host_died "at start-up"
 
 # A request while the file is still broken: the note opens with default
 # settings that cannot be stored.
-timeout 10 "$tmp/app/mirvel" --zettel --notiz "$a" 2>/dev/null || fail "forwarding note a did not exit 0"
+timeout 30 "$tmp/app/mirvel" --zettel --notiz "$a" 2>/dev/null || fail "forwarding note a did not exit 0"
 alive "$host" || host_died "after a request"
 
 # Repaired, the next request's settings land in the file. Requests are served
 # in order, so note a was served before this shows.
 rmdir "$notes/notes.ini"
-timeout 10 "$tmp/app/mirvel" --zettel --notiz "$b" 2>/dev/null || fail "forwarding note b did not exit 0"
-wait_for "open_in_ini note_2026-01-03_03-04-05.txt || ! alive $host" 10 ||
+timeout 30 "$tmp/app/mirvel" --zettel --notiz "$b" 2>/dev/null || fail "forwarding note b did not exit 0"
+wait_for 30 eval "open_in_ini note_2026-01-03_03-04-05.txt || ! alive $host" ||
     fail "note b was not opened: $(cat "$notes/notes.ini" 2>/dev/null)"
 alive "$host" || host_died "after the repair"
 

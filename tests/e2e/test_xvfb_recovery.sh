@@ -10,84 +10,14 @@
 #
 # No window manager runs here, so windows get keyboard focus straight from
 # xdotool (windowfocus). Message boxes carry the title "Mirvel".
-set -u
+. "$(dirname "$0")/lib.sh"
+fail_details() { [ -n "${folder:-}" ] && ls -la "$folder" 2>/dev/null; }
+need_program Xvfb xdpyinfo xdotool cmp od stat
+make_tmp recovery
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "${folder:-}" ] && ls -la "$folder" >&2 2>/dev/null
-    for log in "$tmp"/mirvel*.log; do
-        [ -s "$log" ] && { echo "--- $log:" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
-
-[ -n "${MIRVEL_BIN:-}" ] || { echo "FAIL: MIRVEL_BIN is not set (path of the built mirvel)" >&2; exit 1; }
-[ -x "$MIRVEL_BIN" ] || { echo "FAIL: MIRVEL_BIN=$MIRVEL_BIN is not an executable" >&2; exit 1; }
-for tool in Xvfb xdotool cmp od stat; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/mirvel-recovery.XXXXXX") || { echo "FAIL: no temp dir" >&2; exit 1; }
-xvfb_pid=""
-run=0
-
-cleanup() {
-    for f in "$tmp"/mirvel*.pid; do
-        [ -s "$f" ] && [ ! -e "${f%.pid}.rc" ] && kill -9 "$(cat "$f")" 2>/dev/null
-    done
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
-# wait_for SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds.
-wait_for() {
-    tries=$(($1 * 10))
-    shift
-    while ! "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-start_xvfb() {
-    : >"$tmp/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-    xvfb_pid=$!
-    wait_for 15 display_ready || fail "Xvfb did not report a display within 15 s"
-    DISPLAY=":$(cat "$tmp/display")"
-    export DISPLAY
-}
-display_ready() {
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$tmp/xvfb.log")"
-    grep -q '^[0-9][0-9]*$' "$tmp/display"
-}
-
-# start_mirvel [FILE]: runs the program in the background; $tmp/mirvelN.rc
-# receives its exit status once it ends.
-start_mirvel() {
-    run=$((run + 1))
-    base="$tmp/mirvel$run"
-    (
-        sh -c 'echo $$ >"$0"; exec "$@"' "$base.pid" "$tmp/app/mirvel" "$@" >"$base.log" 2>&1 </dev/null
-        echo $? >"$base.rc"
-    ) &
-}
-ended() { [ -s "$base.rc" ]; }
-
-main_window() {
-    [ -s "$base.rc" ] && fail "mirvel ended before showing its window, status $(cat "$base.rc")"
-    wid=$(xdotool search --onlyvisible --name ' - Mirvel \[' 2>/dev/null | head -n 1)
-    [ -n "$wid" ]
-}
-title() { xdotool getwindowname "$wid" 2>/dev/null; }
-title_is() { [ "$(title)" = "$1" ]; }
 # A message box other than the one answered last ($box).
 question() {
-    [ -s "$base.rc" ] && fail "mirvel ended while a question was expected, status $(cat "$base.rc")"
+    ended && fail "mirvel ended while a question was expected, status $(exit_status)"
     found=$(xdotool search --onlyvisible --name '^Mirvel$' 2>/dev/null | grep -vx "${box:-none}" | head -n 1)
     [ -n "$found" ] && box=$found
 }
@@ -98,7 +28,7 @@ answer() { # KEY: answers the question in $box
     wait_for 30 no_question || fail "the question did not close after $1"
 }
 type_into_main() { # TEXT
-    xdotool windowfocus --sync "$wid" || fail "could not give the window the keyboard focus"
+    focus_main
     xdotool type --delay 20 "$1"
 }
 
@@ -111,17 +41,10 @@ copy_with() { # TEXT: the copy that holds TEXT
     return 1
 }
 
-# --- a private home and state folder, and a copy of the binary so that
-# Mirvel.ini lands there and not in the build tree.
-mkdir -p "$tmp/home/.config" "$tmp/run" "$tmp/app" "$tmp/doc" "$tmp/state"
-chmod 700 "$tmp/run"
-HOME="$tmp/home"
-XDG_CONFIG_HOME="$tmp/home/.config"
-XDG_RUNTIME_DIR="$tmp/run"
+# --- a private home and state folder
+private_home doc state
 XDG_STATE_HOME="$tmp/state"
-QT_QPA_PLATFORM=xcb
-export HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR XDG_STATE_HOME QT_QPA_PLATFORM
-cp "$MIRVEL_BIN" "$tmp/app/mirvel" || fail "cannot copy $MIRVEL_BIN"
+export XDG_STATE_HOME
 folder="$XDG_STATE_HOME/Mirvel/recovery"
 
 doc="$tmp/doc/file.txt"
@@ -142,7 +65,7 @@ xdotool key --clearmodifiers ctrl+n
 wait_for 30 question || fail "Ctrl+N on a modified document asked nothing"
 kill -TERM "$(cat "$base.pid")"
 wait_for 30 ended || fail "mirvel did not end within 30 s of SIGTERM"
-[ "$(cat "$base.rc")" -eq 0 ] || fail "mirvel exited with status $(cat "$base.rc") after SIGTERM"
+[ "$(exit_status)" -eq 0 ] || fail "mirvel exited with status $(exit_status) after SIGTERM"
 cmp -s "$doc" "$tmp/original" || fail "SIGTERM changed the file itself"
 term_copy=$(copy_with 'Hello caf') || fail "no recovery copy with the typed text after SIGTERM: $(ls -la "$folder" 2>&1)"
 grep -q -a -x "file $doc" "$term_copy" || fail "the copy does not name $doc: $(head -n 6 "$term_copy")"
@@ -189,7 +112,7 @@ wait_for 30 title_is "file.txt - Mirvel [Text]" || fail "title '$(title)' still 
 [ "$(copy_count)" -eq 0 ] || fail "copies left after the restored document was saved: $(ls "$folder")"
 xdotool key --clearmodifiers ctrl+q
 wait_for 30 ended || fail "mirvel did not exit within 30 s of Ctrl+Q"
-[ "$(cat "$base.rc")" -eq 0 ] || fail "mirvel exited with status $(cat "$base.rc")"
+[ "$(exit_status)" -eq 0 ] || fail "mirvel exited with status $(exit_status)"
 [ -z "$(ls -A "$folder")" ] || fail "files left in $folder: $(ls -A "$folder")"
 
 echo "PASS: SIGTERM and a lost display kept the unsaved text; the next start restored it and saved it"

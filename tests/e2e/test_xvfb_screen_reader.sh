@@ -8,67 +8,32 @@
 # deleting must each be heard with character offsets that count multi-byte
 # text right, and with the caret's line. Then the same on a long line that
 # has no line break, where the window must keep answering.
-set -u
-
-fail() {
-    {
-        echo "FAIL: $*"
-        if [ -n "${tmp:-}" ] && [ -s "$tmp/heard.log" ]; then
-            echo "--- heard:"
-            tail -n 30 "$tmp/heard.log" | cut -c 1-300
-        fi
-    } >&9
-    exit 1
-}
 
 # A private session bus, so that the accessibility bus is ours alone. Its
-# daemons talk on standard error; this test's own messages go to fd 9.
+# daemons talk on standard error, which the bus session sends nowhere; this
+# test's own messages go to the standard error it was started with (fd 9).
 if [ -z "${MIRVEL_IN_SESSION_BUS:-}" ]; then
+    command -v dbus-run-session >/dev/null 2>&1 ||
+        { echo "FAIL: dbus-run-session is not installed (see scripts/setup-deps.sh)" >&2; exit 1; }
     exec 9>&2
-    command -v dbus-run-session >/dev/null 2>&1 || fail "dbus-run-session is not installed (see scripts/setup-deps.sh)"
     MIRVEL_IN_SESSION_BUS=1 exec dbus-run-session -- sh "$0" "$@" 2>/dev/null
 fi
+if { true >&9; } 2>/dev/null; then exec 2>&9; fi
 
-[ -n "${MIRVEL_BIN:-}" ] || fail "MIRVEL_BIN is not set (path of the built mirvel)"
-[ -x "$MIRVEL_BIN" ] || fail "MIRVEL_BIN=$MIRVEL_BIN is not an executable"
-for tool in Xvfb xdotool dbus-send; do
-    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (see scripts/setup-deps.sh)"
-done
+. "$(dirname "$0")/lib.sh"
+fail_details() {
+    if [ -n "$tmp" ] && [ -s "$tmp/heard.log" ]; then
+        echo "--- heard:"
+        tail -n 30 "$tmp/heard.log" | cut -c 1-300
+    fi
+}
+need_program Xvfb xdpyinfo xdotool dbus-send
 PY=/usr/bin/python3
 "$PY" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed (see scripts/setup-deps.sh)"
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/mirvel-reader.XXXXXX") || fail "cannot create a temp dir"
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
-wait_for() {
-    tries=$(($1 * 10))
-    shift
-    while ! "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-: >"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-pids="$pids $!"
-display_ready() { grep -q '^[0-9][0-9]*$' "$tmp/display"; }
-wait_for 15 display_ready || fail "Xvfb did not report a display within 15 s"
-DISPLAY=":$(cat "$tmp/display")"
-mkdir -p "$tmp/home/.config" "$tmp/run" "$tmp/app"
-chmod 700 "$tmp/run"
-HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=xcb
-export DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR QT_QPA_PLATFORM
+make_tmp reader
+start_xvfb
+private_home
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
-cp "$MIRVEL_BIN" "$tmp/app/mirvel" || fail "cannot copy $MIRVEL_BIN"
 
 # The accessibility bus, with toolkit accessibility on, as a desktop starts it.
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
@@ -116,19 +81,18 @@ expect() { # expect WHAT PATTERN...
     wait_for 60 heard "$@" || fail "not heard within 60 s: $what"
 }
 
-start_mirvel() { # start_mirvel FILE
+open_in_mirvel() { # open_in_mirvel FILE
     # A state folder of its own: no offer of the last run's recovery copy.
-    XDG_STATE_HOME=$(mktemp -d "$tmp/state.XXXXXX") "$tmp/app/mirvel" "$1" >"$tmp/mirvel.log" 2>&1 </dev/null &
-    app=$!
-    pids="$pids $app"
-    shown() { wid=$(xdotool search --onlyvisible --pid "$app" --name ' - Mirvel \[' 2>/dev/null | head -n 1); [ -n "$wid" ]; }
-    wait_for 60 shown || fail "no window for $1"
+    XDG_STATE_HOME=$(mktemp -d "$tmp/state.XXXXXX") || fail "cannot create a state folder"
+    export XDG_STATE_HOME
+    start_mirvel "$1"
+    wait_for 60 main_window || fail "no window for $1"
     xdotool windowfocus --sync "$wid" || fail "could not give the window the keyboard focus"
 }
 
 # --- a short UTF-8 file: Greek letters are two bytes and one character each
 printf '\316\261\316\262\316\263 \316\264\316\255\nsecond line\n' >"$tmp/greek.txt"
-start_mirvel "$tmp/greek.txt"
+open_in_mirvel "$tmp/greek.txt"
 expect "the focused editor and its first line" '"type": "focus:' '"line": "αβγ δέ\n"' '"count": 19'
 
 xdotool key End
@@ -145,13 +109,13 @@ expect "the deleted Greek letter" '"type": "object:text-changed:delete"' '"d1": 
 
 xdotool key Down
 expect "the second line" '"type": "object:text-caret-moved"' '"line": "second line\n"'
-kill "$app" 2>/dev/null
+kill "$(cat "$base.pid")" 2>/dev/null
 
 # --- 200 KB without a line break: moving and typing at its end are heard,
 # with the caret counted in characters and the line handed out in pieces.
 awk 'BEGIN { for (i = 0; i < 20000; i++) printf "%s", "\316\261bcdefgh " }' >"$tmp/long.txt"
 : >"$tmp/heard.log"
-start_mirvel "$tmp/long.txt"
+open_in_mirvel "$tmp/long.txt"
 xdotool key ctrl+End
 expect "the caret at the end of the long line" '"type": "object:text-caret-moved"' '"caret": 180000,' \
     '"end": 180000, "line": "' '"start": 163840,'

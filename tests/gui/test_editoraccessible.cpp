@@ -271,7 +271,8 @@ private slots:
             e.SelectRange(e.TextLength(), e.TextLength());
             QTest::keyClicks(&e, QStringLiteral("xyz"));
             QTest::keyClick(&e, Qt::Key_Backspace);
-            QTest::qWait(50); // let the view update: no caret events either
+            e.viewport()->repaint(); // the view updates now: no caret events either
+            QCoreApplication::processEvents();
         });
         QCOMPARE(walked, 0);
         // QScintilla's own hooks asked, once per change, and this program's

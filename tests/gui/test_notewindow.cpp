@@ -72,14 +72,19 @@ private slots:
         QCOMPARE(w->lblTitle->text(), QStringLiteral("Shopping"));
         QVERIFY(ReadNoteSettings(path).Open);
 
-        // Each key restarts the delay: 2 s after the first key nothing is written yet.
+        // Each key restarts the delay: once half of it has passed, the next
+        // key gives it back whole, and nothing is written meanwhile.
         Type(w, QStringLiteral(" a"));
         QVERIFY(w->IsDirty());
-        QTest::qWait(1000);
-        Type(w, QStringLiteral("b"));
-        QTest::qWait(1000);
+        QVERIFY(w->tmrSave->isActive());
+        const int delay = w->tmrSave->interval();
+        QTRY_VERIFY_WITH_TIMEOUT(w->tmrSave->remainingTime() < delay / 2, 10 * delay);
+        const int remaining = w->tmrSave->remainingTime();
         QCOMPARE(LoadNoteText(path), QStringLiteral("Shopping"));
-        QTRY_COMPARE_WITH_TIMEOUT(LoadNoteText(path), QStringLiteral("Shopping ab"), 1500);
+        Type(w, QStringLiteral("b"));
+        QVERIFY(w->tmrSave->remainingTime() > remaining);
+        QCOMPARE(LoadNoteText(path), QStringLiteral("Shopping"));
+        QTRY_COMPARE_WITH_TIMEOUT(LoadNoteText(path), QStringLiteral("Shopping ab"), 10 * delay);
         QVERIFY(!w->IsDirty());
         QCOMPARE(w->lblTitle->text(), QStringLiteral("Shopping ab")); // the title follows at the save
 

@@ -116,7 +116,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             w.move(40, 50);
             w.resize(640, 420);
-            QTest::qWait(20);
+            QTRY_COMPARE(w.size(), QSize(640, 420));
             w.close();
         }
         QVERIFY(QFile::exists(box.IniPath()));

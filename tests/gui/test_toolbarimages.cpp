@@ -29,14 +29,14 @@ private slots:
     void namesInImageOrder() {
         const char* expected[] = {"tb_new",     "tb_open",    "tb_save", "tb_zoomin",
                                   "tb_zoomout", "tb_zoom100", "tb_note"};
-        static_assert(std::size(expected) == tiCount);
-        for (int i = 0; i < tiCount; ++i)
+        static_assert(std::size(expected) == size_t(tiCount));
+        for (int i = 0; i < int(tiCount); ++i)
             QCOMPARE(QByteArray(ToolbarImageName(TToolbarImage(i))), QByteArray(expected[i]));
     }
 
     void everyIconHasThreeDrawnSizes() {
         QSet<QByteArray> seen;
-        for (int i = 0; i < tiCount; ++i) {
+        for (int i = 0; i < int(tiCount); ++i) {
             const auto image = TToolbarImage(i);
             const QString name = QString::fromLatin1(ToolbarImageName(image));
             const QIcon icon = ToolbarIcon(image);

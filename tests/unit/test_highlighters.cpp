@@ -5,7 +5,10 @@
 #include "editor/uJSONScanner.h"
 #include "editor/uMarkdownScanner.h"
 
-#include <QElapsedTimer>
+#include "UnitTestSupport.h"
+
+#include <algorithm>
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -316,24 +319,38 @@ TEST(MarkdownScanner, RangeAcrossLines) {
     EXPECT_EQ(s.TokenKind(), mtText);
 }
 
-// A line built to make a naive link test quadratic: a megabyte of '[' whose
-// only ']' is at the end. Linear takes milliseconds, quadratic minutes.
+// A line built to make a naive link test quadratic: '[' after '[' whose only
+// ']' is at the end. Eight times the line may cost about eight times as
+// much, never the sixty-four of a square (a megabyte would take minutes).
+// Rounds alternate, so that a busy moment of the machine hits both sizes.
 TEST(MarkdownScanner, LongLinesStayLinear) {
-    const int n = 1 << 20;
-    std::string brackets(size_t(n), '[');
-    brackets.back() = ']';
-    TMarkdownScanner s;
-    QElapsedTimer timer;
-    timer.start();
-    s.SetLine(QByteArrayView(brackets.data(), n));
-    int tokens = 0;
-    while (!s.AtEol()) {
-        ++tokens;
-        s.Next();
+    auto brackets = [](int n) {
+        std::string line(size_t(n), '[');
+        line.back() = ']';
+        return line;
+    };
+    const std::string small = brackets(1 << 17);
+    const std::string large = brackets(1 << 20);
+    qint64 best[2] = {LLONG_MAX, LLONG_MAX};
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            const std::string& line = i == 0 ? small : large;
+            TMarkdownScanner s;
+            const qint64 start = ThreadCpuNanos();
+            s.SetLine(QByteArrayView(line.data(), qsizetype(line.size())));
+            int tokens = 0;
+            while (!s.AtEol()) {
+                ++tokens;
+                s.Next();
+            }
+            best[i] = std::min(best[i], ThreadCpuNanos() - start);
+            ASSERT_EQ(tokens, int(line.size())); // every '[' alone, then "]" as text
+        }
     }
-    EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_EQ(tokens, n); // every '[' alone, then "]" as text
+    EXPECT_LT(best[1], best[0] * 8 * 4) << best[0] << " ns for 128 KB, " << best[1] << " ns for 1 MB";
 
+    const int n = 1 << 20;
+    TMarkdownScanner s;
     std::string links;
     while (links.size() < size_t(n))
         links += "[a](";

@@ -3,7 +3,8 @@
 
 #include "core/uPlatform.h"
 
-#include <QElapsedTimer>
+#include "UnitTestSupport.h"
+
 #include <QRandomGenerator>
 #include <algorithm>
 #include <climits>
@@ -329,10 +330,9 @@ QByteArray GarbageIni(qsizetype size) {
 }
 
 // Reads, writes keys into old and new sections, erases one and renders the
-// file again; returns the time taken in nanoseconds.
+// file again; returns the processor time taken in nanoseconds.
 qint64 ReadAndRewrite(const QByteArray& bytes, QByteArray* out = nullptr) {
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 start = ThreadCpuNanos();
     TIniFile ini(bytes);
     for (int i = 0; i < 30; ++i) {
         ini.ReadInteger("S1", "k" + QString::number(i), 0);
@@ -341,9 +341,9 @@ qint64 ReadAndRewrite(const QByteArray& bytes, QByteArray* out = nullptr) {
     }
     ini.EraseSection("S3");
     const QByteArray result = ini.ToBytes();
-    const qint64 elapsed = timer.nsecsElapsed();
+    const qint64 spent = ThreadCpuNanos() - start;
     if (out) *out = result;
-    return elapsed;
+    return spent;
 }
 
 // Heap in use: the arena's blocks and the large ones mapped on their own.

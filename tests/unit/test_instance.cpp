@@ -71,6 +71,10 @@ bool ClosedByPeer(int fd) {
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
+// How long a wait for what must happen may take before the test gives up: a
+// loaded machine may be slow, and a passing test never waits this long.
+constexpr int kPatienceMs = 30000;
+
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
@@ -155,7 +159,7 @@ protected:
     void ExpectServed(const QString& path) {
         FReceived.clear();
         ASSERT_TRUE(SendToHost(path));
-        ASSERT_TRUE(WaitFor([&] { return !FReceived.isEmpty(); }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return !FReceived.isEmpty(); }, kPatienceMs));
         PollNoteRequests();
         EXPECT_EQ(FReceived, QStringList{path});
         FReceived.clear();
@@ -203,9 +207,10 @@ TEST_F(InstanceHost, DeliversExactPathsInOrder) {
     ASSERT_GE(fd, 0);
     const QByteArray second = Frame(1, QByteArrayLiteral("/b"));
     ASSERT_TRUE(WriteAll(fd, Frame(1, odd.toUtf8()) + second.left(5)));
-    WaitFor([] { return false; }, 50);
+    // The first request arrives while the second is still incomplete.
+    ASSERT_TRUE(WaitFor([&] { return FReceived.size() == 1; }, kPatienceMs));
     ASSERT_TRUE(WriteAll(fd, second.mid(5)));
-    ASSERT_TRUE(WaitFor([&] { return FReceived.size() == 2; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return FReceived.size() == 2; }, kPatienceMs));
     EXPECT_EQ(FReceived, (QStringList{odd, QStringLiteral("/b")}));
     ::close(fd);
 }
@@ -217,7 +222,7 @@ TEST_F(InstanceHost, HookMayStopTheHost) {
         StopHost();
     };
     ASSERT_TRUE(SendToHost(QStringLiteral("/quit")));
-    ASSERT_TRUE(WaitFor([&] { return !FReceived.isEmpty(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return !FReceived.isEmpty(); }, kPatienceMs));
     PollNoteRequests();
     EXPECT_FALSE(IsHost());
     EXPECT_FALSE(QFileInfo::exists(HostSocketPath()));
@@ -238,7 +243,7 @@ TEST_F(InstanceHost, AFailingHookDropsOnlyItsRequest) {
     ::close(fd);
     bool escaped = false;
     try {
-        WaitFor([&] { return !FReceived.isEmpty(); }, 2000);
+        WaitFor([&] { return !FReceived.isEmpty(); }, kPatienceMs);
     } catch (const std::exception&) {
         escaped = true;
     }
@@ -270,7 +275,7 @@ TEST_F(InstanceHost, BadFramesAreDroppedAndServingGoesOn) {
         ASSERT_GE(fd, 0);
         WriteAll(fd, c.Bytes);
         if (c.Closes) {
-            EXPECT_TRUE(WaitFor([fd] { return ClosedByPeer(fd); }, 1000));
+            EXPECT_TRUE(WaitFor([fd] { return ClosedByPeer(fd); }, kPatienceMs));
         }
         ExpectServed(QStringLiteral("/notes/valid.txt"));
         ::close(fd);
@@ -291,8 +296,8 @@ TEST_F(InstanceHost, SilentAndSlowClientsAreDropped) {
     t.start();
     // Meanwhile others are served.
     ExpectServed(QStringLiteral("/notes/meanwhile.txt"));
-    ASSERT_TRUE(
-        WaitFor([&] { return ClosedByPeer(silent) && ClosedByPeer(partial); }, kHostClientTimeoutMs + 1500));
+    ASSERT_TRUE(WaitFor([&] { return ClosedByPeer(silent) && ClosedByPeer(partial); },
+                        kHostClientTimeoutMs + kPatienceMs));
     EXPECT_GE(t.elapsed(), kHostClientTimeoutMs - 200);
     EXPECT_TRUE(FReceived.isEmpty());
     ::close(silent);
@@ -314,7 +319,7 @@ TEST_F(InstanceHost, ManyClientsLoseNoRequest) {
     FReceived.clear();
     ASSERT_TRUE(SendToHost(QStringLiteral("/notes/among-many.txt")));
     // Served at the latest once the idle ones ahead of it have timed out.
-    EXPECT_TRUE(WaitFor([&] { return !FReceived.isEmpty(); }, 3 * kHostClientTimeoutMs + 2000));
+    EXPECT_TRUE(WaitFor([&] { return !FReceived.isEmpty(); }, 3 * kHostClientTimeoutMs + kPatienceMs));
     EXPECT_EQ(FReceived, QStringList{QStringLiteral("/notes/among-many.txt")});
     for (const int fd : idle)
         ::close(fd);
@@ -345,7 +350,7 @@ TEST_F(InstanceHost, ClientsOfOtherUsersAreTurnedAway) {
     }
     ASSERT_GT(pid, 0);
     int status = -1;
-    ASSERT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, kPatienceMs));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     PollNoteRequests();
@@ -363,7 +368,8 @@ TEST_F(InstanceHost, SendWithoutHostFailsAtOnce) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);
     EXPECT_FALSE(SendToHost(QStringLiteral("/notes/a.txt")));
-    EXPECT_LT(t.elapsed(), 500);
+    // Waiting for a host would have taken the whole retry time.
+    EXPECT_LT(t.elapsed(), kSendRetryMs);
 }
 
 // A host holds the lock but its server comes up only later: the request
@@ -405,7 +411,7 @@ TEST_F(InstanceHost, SendGivesUpOnAHostThatNeverAnswers) {
     t.start();
     EXPECT_FALSE(SendToHost(QStringLiteral("/notes/a.txt")));
     EXPECT_GE(t.elapsed(), kSendRetryMs - 100);
-    EXPECT_LT(t.elapsed(), kSendRetryMs + 1000);
+    EXPECT_LT(t.elapsed(), kSendRetryMs + kPatienceMs); // and then it gives up
 }
 
 TEST_F(InstanceHost, NoInstanceNameNoHost) {

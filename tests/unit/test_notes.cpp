@@ -6,6 +6,8 @@
 #include "core/uFileIO.h"
 #include "core/uTextFile.h"
 
+#include "UnitTestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,11 +16,8 @@
 #include <climits>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <string>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,61 +52,6 @@ QStringList FileNames(const TNoteInfoArray& notes) {
     for (const TNoteInfo& note : notes)
         names.append(QFileInfo(note.FileName).fileName());
     return names;
-}
-
-// Runs fn in a forked child; the child's exit code is fn's result (0 = ok).
-int InChild(const std::function<int()>& fn) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = fn();
-        } catch (...) {
-            code = 98;
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-constexpr uid_t NobodyId = 65534;
-
-// Runs fn in a forked child that has dropped root to "nobody" (root passes
-// every permission check) and returns the text it reports, empty for success.
-std::string AsNobody(const std::function<std::string()>& fn) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid < 0) return "fork failed";
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string result;
-        try {
-            if (::geteuid() == 0 &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0))
-                result = "cannot drop privileges";
-            else
-                result = fn();
-        } catch (const std::exception& e) {
-            result = std::string("exception: ") + e.what();
-        }
-        if (::write(fds[1], result.data(), result.size()) < 0) ::_exit(1);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buf[512];
-    ssize_t r;
-    while ((r = ::read(fds[0], buf, sizeof buf)) > 0)
-        result.append(buf, size_t(r));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result += " (child ended abnormally)";
-    return result;
 }
 
 bool ThrowsFileError(const std::function<void()>& fn) {
@@ -496,10 +440,7 @@ TEST_F(NotesTest, ReadOnlyFolderGivesFileErrors) {
     ASSERT_EQ(::chmod(QFile::encodeName(Dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(NotesFolder).constData(), 0555), 0);
     // Root passes every permission check, so the checks run as "nobody".
-    const int result = InChild([&] {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            return 50;
+    const std::string result = AsNobody([&]() -> std::string {
         auto throwsFileError = [](const std::function<void()>& fn) {
             try {
                 fn();
@@ -509,19 +450,19 @@ TEST_F(NotesTest, ReadOnlyFolderGivesFileErrors) {
             return false;
         };
         const QDateTime t = Local(2026, 1, 1, 0, 0, 0);
-        if (!throwsFileError([&] { CreateNote(QStringLiteral("x"), t, true, 0); })) return 1;
+        if (!throwsFileError([&] { CreateNote(QStringLiteral("x"), t, true, 0); })) return "CreateNote";
         if (!throwsFileError([&] { WriteNoteSettings(NotesDir() + "note_a.txt", TNoteSettings()); }))
-            return 2;
-        if (!throwsFileError([&] { WriteLastColor(3); })) return 3;
+            return "WriteNoteSettings";
+        if (!throwsFileError([&] { WriteLastColor(3); })) return "WriteLastColor";
         if (!throwsFileError([&] { SaveNoteText(NotesDir() + "note_new.txt", QStringLiteral("x")); }))
-            return 4;
-        if (MoveNoteToTrash(NotesDir() + "note_a.txt")) return 5;
+            return "SaveNoteText";
+        if (MoveNoteToTrash(NotesDir() + "note_a.txt")) return "MoveNoteToTrash";
         // Reading still works.
-        if (ListNotes().size() != 1 || ListOpenNotes().size() != 1) return 6;
-        return 0;
+        if (ListNotes().size() != 1 || ListOpenNotes().size() != 1) return "reading";
+        return {};
     });
     ::chmod(QFile::encodeName(NotesFolder).constData(), 0755);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, "");
     EXPECT_EQ(ReadAll(NotesIniPath()), "[note_a.txt]\nOpen=1\n");
     EXPECT_EQ(QDir(NotesFolder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -613,67 +554,45 @@ TEST_F(NotesTest, ListingSkipsDevicesAndPipesAndTakesAnyName) {
         ::close(fd);
     }
     // In a child with a deadline: a listing that opens the FIFO never returns.
-    const int rc = InChild([&] {
+    const std::string result = RunInChild([&]() -> std::string {
         ::alarm(60);
         const TNoteInfoArray notes = ListNotes();
         QStringList titles;
         for (const TNoteInfo& n : notes)
             titles.append(n.Title);
         titles.sort();
-        if (titles != QStringList({"odd name", "plain", "plain"})) return 1;
-        return NotesExist() ? 0 : 3;
+        if (titles != QStringList({"odd name", "plain", "plain"})) return titles.join(u',').toStdString();
+        return NotesExist() ? "" : "NotesExist";
     });
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(result, "");
     ::unlink(odd.constData()); // a name Qt cannot spell back, so its clean-up would miss it
-}
-
-bool WriteProcFile(const char* path, const std::string& text) {
-    QFile f(QString::fromLatin1(path));
-    return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
 }
 
 TEST_F(NotesTest, FullDiskGivesFileErrorsAndKeepsOldText) {
     ASSERT_TRUE(QDir().mkpath(NotesFolder));
-    constexpr int Skip = 77;
-    // A 64 KiB tmpfs over the notes folder, in a mount namespace of a child
-    // so that it vanishes with the child.
-    const int result = InChild([&] {
-        if (::geteuid() != 0) {
-            const uid_t uid = ::geteuid();
-            const gid_t gid = ::getegid();
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
-                !WriteProcFile("/proc/self/setgroups", "deny") ||
-                !WriteProcFile("/proc/self/uid_map",
-                               std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-                !WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
-                return Skip;
-        } else if (::unshare(CLONE_NEWNS) != 0) {
-            return Skip;
-        }
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
-        if (::mount("tmpfs", QFile::encodeName(NotesFolder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    "size=64k") != 0)
-            return Skip;
+    // A 64 KiB tmpfs over the notes folder.
+    const std::string result = WithSmallDisk(NotesFolder, "size=64k", [&]() -> std::string {
         const QString kept = NotesDir() + "note_kept.txt";
         SaveNoteText(kept, QStringLiteral("keep me"));
         const QString big(200 * 1024, u'x');
         try {
             CreateNote(big, Local(2026, 1, 1, 0, 0, 0), true, 0);
-            return 1;
+            return "CreateNote filled the disk without an error";
         } catch (const EFileError&) {
         }
         try {
             SaveNoteText(kept, big);
-            return 2;
+            return "SaveNoteText filled the disk without an error";
         } catch (const EFileError&) {
         }
-        if (LoadNoteText(kept) != "keep me") return 3;
+        if (LoadNoteText(kept) != "keep me") return "the old text is lost";
         // No empty note is left under the name the failed creation claimed.
-        if (FileNames(ListNotes()) != QStringList({"note_kept.txt"})) return 4;
-        return 0;
+        const QStringList names = FileNames(ListNotes());
+        if (names != QStringList({"note_kept.txt"})) return "notes left: " + names.join(u',').toStdString();
+        return {};
     });
-    if (result == Skip) GTEST_SKIP() << "no tmpfs can be mounted here";
-    EXPECT_EQ(result, 0);
+    if (result.rfind("SKIP: ", 0) == 0) GTEST_SKIP() << result.substr(6);
+    EXPECT_EQ(result, "");
 }
 
 TEST(IniSectionNames, FileOrderFirstSpellingOnce) {

@@ -6,12 +6,13 @@
 #include "core/uFileIO.h"
 #include "core/uTextFile.h"
 
+#include "UnitTestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -361,28 +362,17 @@ TEST_F(SettingsTest, ReadOnlyFileReportsTheSystemsReason) {
     ASSERT_EQ(::chmod(QFile::encodeName(FTemp.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(FProgramDir).constData(), 0777), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(FProgramFile).constData(), 0444), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int code = 0;
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(50);
+    const std::string result = AsNobody([]() -> std::string {
         try {
             TWindowSettings changed;
             changed.Theme = 2;
             SaveWindowSettings(changed, TWindowSettings{});
-            code = 1;
+            return "saved";
         } catch (const EFileError& e) {
-            code = e.Message().contains(QString::fromLocal8Bit(std::strerror(EACCES))) ? 0 : 2;
-        } catch (...) {
-            code = 3;
+            if (e.Message().contains(QString::fromLocal8Bit(std::strerror(EACCES)))) return {};
+            return e.Message().toStdString();
         }
-        ::_exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    });
+    EXPECT_EQ(result, "");
     EXPECT_EQ(ReadAll(FProgramFile), "[Editor]\nTheme=1\n");
 }

@@ -3,6 +3,8 @@
 #include "core/uFileIO.h"
 #include "core/uTextFile.h"
 
+#include "UnitTestSupport.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,9 +26,6 @@
 #include <string>
 #include <thread>
 
-#include <grp.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -695,90 +694,6 @@ TEST_F(TextFileTest, WriteFailuresNameFileAndReason) {
 
 namespace {
 
-constexpr uid_t NobodyId = 65534;
-
-// Runs fn in a forked child and returns the text it reports.
-std::string RunInChild(const std::function<std::string()>& fn) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid < 0) return "fork failed";
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string result;
-        try {
-            result = fn();
-        } catch (const std::exception& e) {
-            result = std::string("exception: ") + e.what();
-        }
-        const char* p = result.data();
-        size_t left = result.size();
-        while (left > 0) {
-            const ssize_t w = ::write(fds[1], p, left);
-            if (w <= 0) break;
-            p += w;
-            left -= size_t(w);
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buf[512];
-    ssize_t r;
-    while ((r = ::read(fds[0], buf, sizeof buf)) > 0)
-        result.append(buf, size_t(r));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return result;
-}
-
-// Root passes every permission check, so tests of permission bits would pass
-// for the wrong reason: as root they run in a child process that has become
-// "nobody". fn reports its outcome as text.
-std::string AsUnprivileged(const std::function<std::string()>& fn) {
-    if (::geteuid() != 0) return fn();
-    return RunInChild([&]() -> std::string {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)
-            return "cannot drop privileges";
-        return fn();
-    });
-}
-
-bool WriteProcFile(const char* path, const std::string& text) {
-    QFile f(QString::fromLatin1(path));
-    return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
-}
-
-// Mounts a tmpfs of `options` at mountPoint in a mount namespace of a child
-// process, so the mount goes away with the child whatever happens, and runs
-// fn there. Without root, a user namespace grants the right to mount where
-// the system allows those. "SKIP: why" when no mount is possible.
-std::string WithSmallDisk(const QString& mountPoint, const char* options,
-                          const std::function<std::string()>& fn) {
-    return RunInChild([&]() -> std::string {
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        if (uid != 0) {
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-                return std::string("SKIP: no user namespace: ") + std::strerror(errno);
-            // Map ourselves to ourselves, so files keep their owner.
-            if (!WriteProcFile("/proc/self/setgroups", "deny") ||
-                !WriteProcFile("/proc/self/uid_map",
-                               std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-                !WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
-                return "SKIP: cannot map the user namespace";
-        } else if (::unshare(CLONE_NEWNS) != 0) {
-            return std::string("SKIP: no mount namespace: ") + std::strerror(errno);
-        }
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
-        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    options) != 0)
-            return std::string("SKIP: cannot mount a tmpfs: ") + std::strerror(errno);
-        return fn();
-    });
-}
-
 // Hands a path to the unprivileged user (a no-op when not root).
 void GiveAway(const QString& path, mode_t mode) {
     const QByteArray p = QFile::encodeName(path);
@@ -845,7 +760,7 @@ TEST_F(TextFileTest, PermissionsAreRespected) {
     GiveAway(open, 0755);
     GiveAway(closed, 0555);
 
-    const std::string outcome = AsUnprivileged([&] {
+    const std::string outcome = AsNobody([&] {
         std::string out;
         out += "ro: " + WriteError(readOnlyFile, "changed") + "\n";
         out += "secret: " + ReadError(unreadable) + "\n";
@@ -1000,7 +915,7 @@ TEST_F(TextFileTest, SpecialModeBitsAreKept) {
         if (c.ByOwner) GiveAway(path, 0600);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.Mode), 0);
         const std::string outcome =
-            c.ByOwner ? AsUnprivileged([&] { return WriteError(path, "new"); }) : WriteError(path, "new");
+            c.ByOwner ? AsNobody([&] { return WriteError(path, "new"); }) : WriteError(path, "new");
         EXPECT_EQ(outcome, "no error");
         EXPECT_EQ(StatOf(path).st_mode & 07777, c.Mode) << std::oct << c.Mode;
         EXPECT_EQ(ReadFileBytes(path), "new") << std::oct << c.Mode;
@@ -1076,7 +991,7 @@ TEST_F(TextFileTest, AnotherUsersFileStaysTheirs) {
         Put(path, "their old text");
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.Owner, c.Group), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.Mode), 0);
-        EXPECT_EQ(AsUnprivileged([&] { return WriteError(path, "our new text"); }), "no error") << c.What;
+        EXPECT_EQ(AsNobody([&] { return WriteError(path, "our new text"); }), "no error") << c.What;
         const struct stat st = StatOf(path);
         EXPECT_EQ(st.st_uid, c.Owner) << c.What;
         EXPECT_EQ(st.st_gid, c.Group) << c.What;
@@ -1121,9 +1036,7 @@ TEST_F(TextFileTest, FailedSaveInPlaceNamesTheBackupCopy) {
         }
         // The file may not grow past 128 KiB: the save fails halfway.
         const std::string message = RunInChild([&]() -> std::string {
-            if (c.ReadOnlyFolder &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0))
-                return "cannot drop privileges";
+            if (c.ReadOnlyFolder && !BecomeNobody()) return "cannot drop privileges";
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{128 * 1024, 128 * 1024};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "cannot limit";
@@ -1186,9 +1099,7 @@ TEST_F(TextFileTest, KilledSaveInPlaceKeepsTheOldContentSomewhere) {
                 const pid_t pid = ::fork();
                 if (pid < 0) return "fork failed";
                 if (pid == 0) {
-                    if (c.ReadOnlyFolder &&
-                        (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0))
-                        ::_exit(2);
+                    if (c.ReadOnlyFolder && !BecomeNobody()) ::_exit(2);
                     try {
                         for (int i = 0;; ++i)
                             WriteFileBytes(target, i % 2 == 0 ? b : a);
