@@ -10,6 +10,7 @@
 #include "core/uTextFile.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
+#include "main/uSearchPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,17 +88,18 @@ int MeasureSearch(const QString& file) {
     w.OpenFile(file);
     w.grab();
     const QByteArray before = w.Editor()->TextView().toByteArray();
-    w.ShowSearchPanel();
+    TSearchPanel* pane = w.SearchPanel();
+    pane->ShowWith(QString());
     w.findChild<QLineEdit*>(QStringLiteral("edSearch"))->setText(QStringLiteral("alpha"));
     w.findChild<QLineEdit*>(QStringLiteral("edReplace"))->setText(QStringLiteral("omega"));
     QElapsedTimer t;
     t.start();
-    w.RunSearch();
+    pane->RunSearch();
     w.grab(); // the list's first rows and the highlight on screen
     const double search = Seconds(t);
-    const qsizetype hits = w.Matches().size();
+    const qsizetype hits = pane->Matches().size();
     t.restart();
-    w.btnReplaceAllClick();
+    pane->btnReplaceAllClick();
     w.grab();
     const double replace = Seconds(t);
     t.restart();

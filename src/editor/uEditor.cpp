@@ -365,6 +365,10 @@ QByteArray TEditor::SelectedBytes() const {
     return p ? QByteArray(p, b - a) : QByteArray();
 }
 
+qsizetype TEditor::SelectionStart() const {
+    return SendScintilla(SCI_GETSELECTIONSTART);
+}
+
 bool TEditor::SelectionOnOneLine() const {
     const qsizetype a = SendScintilla(SCI_GETSELECTIONSTART);
     const qsizetype b = SendScintilla(SCI_GETSELECTIONEND);
@@ -394,6 +398,15 @@ void TEditor::ReplaceRange(qsizetype start, qsizetype end, QByteArrayView text) 
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(end));
     // Scintilla asserts on a null text, even for nothing.
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data() ? text.data() : "");
+}
+
+void TEditor::ReplaceRangeKeepingView(qsizetype start, qsizetype end, QByteArrayView text) {
+    const qsizetype caret = CaretPosition();
+    const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    ReplaceRange(start, end, text);
+    const qsizetype keep = std::min(caret, TextLength());
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(keep));
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstVisible));
 }
 
 void TEditor::DefineIndicator(int indicator, int style, const QColor& color, int alpha, int outlineAlpha,

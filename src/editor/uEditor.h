@@ -109,6 +109,7 @@ public:
     // Selects from anchor to caret (byte offsets) and scrolls the caret into view.
     void SelectRange(qsizetype anchor, qsizetype caret);
     QByteArray SelectedBytes() const;
+    qsizetype SelectionStart() const;
     bool SelectionOnOneLine() const;
 
     // The document lines on screen (0-based, inclusive), wrapped lines counted once.
@@ -118,6 +119,10 @@ public:
 
     // Replaces the bytes from start to end as one undo step.
     void ReplaceRange(qsizetype start, qsizetype end, QByteArrayView text);
+    // The same, but the view stays where it was instead of following the
+    // change: the first line on screen and the caret's offset (within the new
+    // text) are kept, the selection is dropped.
+    void ReplaceRangeKeepingView(qsizetype start, qsizetype end, QByteArrayView text);
 
     // Indicators and the marker this program uses.
     enum { IndicWordFill = 8, IndicWordFrame = 9, IndicSearch = 10, IndicFoundText = 11, MarkFoundLine = 1 };

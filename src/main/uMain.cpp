@@ -13,6 +13,7 @@
 #include "editor/uEditor.h"
 #include "editor/uToolbarImages.h"
 #include "i18n/uCaptions.h"
+#include "main/uSearchPanel.h"
 #include "notes/uNote.h"
 
 #include <QAction>
@@ -66,9 +67,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     Splitter1->setChildrenCollapsible(false);
     SynEdit1 = new TEditor(Splitter1);
     SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
-    pnlSearch = new QWidget(Splitter1);
-    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
-    pnlSearch->hide();
+    pnlSearch = new TSearchPanel(Splitter1);
+    pnlSearch->SetEditor(SynEdit1);
     Splitter1->setStretchFactor(0, 1);
     setCentralWidget(Splitter1);
     CreateFileWatch();
@@ -83,7 +83,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     CreateViewMenu();
     CreateToolBar();
     CreateStatusBar();
-    CreateSearchPanel();
     BuildEncodingMenus();
     CreateRecentItems();
     CreateNoteMenuItems();
@@ -327,6 +326,13 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 void TfrmMain::miExitClick() {
     if (AskSaveChanges()) QuitAll();
+}
+
+void TfrmMain::miSearchClick() {
+    // Text selected within one line is what the user wants to find; a
+    // selection over several lines leaves the find box as it was.
+    pnlSearch->ShowWith(SynEdit1->SelectionOnOneLine() ? QString::fromUtf8(SynEdit1->SelectedBytes())
+                                                       : QString());
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {

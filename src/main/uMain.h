@@ -10,7 +10,6 @@
 #include "core/uFileIO.h"
 #include "core/uTextFile.h"
 #include "editor/uComments.h"
-#include "editor/uSearch.h"
 #include "editor/uTheme.h"
 #include "i18n/uResStr.h"
 #include "notes/uNotes.h"
@@ -23,25 +22,19 @@
 
 class QAction;
 class QActionGroup;
-class QCheckBox;
 class QFileSystemWatcher;
 class QLabel;
-class QLineEdit;
-class QListView;
 class QMenu;
-class QModelIndex;
 class QsciLexer;
-class QPushButton;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
-class QToolButton;
 class QWidget;
 class TEditor;
 class TFileChangedBar;
 enum class TEditorCommand;
-class TSearchResultModel;
+class TSearchPanel;
 class TVisibleMarkup;
 
 RESSTR(rsUntitled, "umain.rsuntitled", "Untitled");
@@ -68,10 +61,6 @@ RESSTR(rsNoteRuntimeFailed, "umain.rsnoteruntimefailed",
 RESSTR(rsNoteMenuDate, "umain.rsnotemenudate", "mm/dd/yy hh:nn");
 RESSTR(rsNotesFolderFailed, "umain.rsnotesfolderfailed", "The notes folder could not be opened:");
 RESSTR(rsNoteCreateFailed, "umain.rsnotecreatefailed", "The note could not be created:");
-RESSTR(rsRegexError, "umain.rsregexerror", "Regex error");
-RESSTR(rsNoMatches, "umain.rsnomatches", "No matches");
-RESSTR(rsMatchCount, "umain.rsmatchcount", "%d matches");
-RESSTR(rsReplacedCount, "umain.rsreplacedcount", "%d replaced");
 RESSTR(rsSaveOverChanged, "umain.rssaveoverchanged",
        "Another program has changed \"%s\" since Mirvel opened or saved it. Saving replaces those changes "
        "with the text shown here.");
@@ -123,16 +112,6 @@ public:
     void AddRecentFile(const QString& fileName);
     void RecentFileClick(int index);
     void SaveRecentQuietly();
-
-    // Search pane.
-    void ShowSearchPanel();
-    void HideSearchPanel();
-    void RunSearch();
-    void GoToMatch(int index, bool focusEditor);
-    void btnReplaceClick();
-    void btnReplaceAllClick();
-    const TSearchMatchArray& Matches() const { return FMatches; }
-    int MarkedLine() const { return FMarkedLine; }
 
     // View: zoom, font, wrap, margin, word highlight, colour scheme.
     void miZoomInClick();
@@ -200,6 +179,7 @@ public:
     // Read access for other modules and tests.
     TEditor* Editor() const { return SynEdit1; }
     const TDocument& Document() const { return FDocument; }
+    TSearchPanel* SearchPanel() const { return pnlSearch; }
     const QStringList& RecentFiles() const { return FRecentFiles; }
     const TCommentStyle& CommentStyle() const { return FCommentStyle; }
     QsciLexer* Highlighter() const { return FHighlighter.get(); }
@@ -221,16 +201,11 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
-    void CreateSearchPanel();
     void CreateEditMenu();
     void CreateViewMenu();
     void SetFontHeight(int height);
     // Tells the user, the first time only, why the settings were not saved.
     void ReportSettingsNotSaved(const QString& reason);
-    void MarkFoundLine(int line);
-    void SearchOptionChange();
-    void ApplySearchMarkup(bool valid);
-    TSearchOptions SearchOptions() const;
     void ApplyFileType(const QString& fileName);
     // Changes of the document's file by other programs (uMainWatch.cpp).
     void CreateFileWatch();
@@ -247,6 +222,7 @@ private:
     void miSaveClick();
     void miSaveAsClick();
     void miExitClick();
+    void miSearchClick();
     void SynEdit1Change();
     void SynEdit1StatusChange();
 
@@ -308,25 +284,8 @@ private:
     QToolBar* ToolBar1 = nullptr;
     TEditor* SynEdit1 = nullptr;
     QSplitter* Splitter1 = nullptr;
-    QWidget* pnlSearch = nullptr;
-    QWidget* pnlSearchHead = nullptr;
-    QLabel* lblSearch = nullptr;
-    QLineEdit* edSearch = nullptr;
-    QToolButton* btnCloseSearch = nullptr;
-    QLabel* lblReplace = nullptr;
-    QLineEdit* edReplace = nullptr;
-    QPushButton* btnReplace = nullptr;
-    QPushButton* btnReplaceAll = nullptr;
-    QCheckBox* chkCase = nullptr;
-    QCheckBox* chkWord = nullptr;
-    QCheckBox* chkRegex = nullptr;
-    QCheckBox* chkKeepSearch = nullptr;
-    QLabel* lblCount = nullptr;
-    QListView* lbResults = nullptr;
-    TSearchResultModel* FResultModel = nullptr;
+    TSearchPanel* pnlSearch = nullptr;
     TVisibleMarkup* FWordMarkup = nullptr;
-    TVisibleMarkup* FSearchMarkup = nullptr;
-    TSearchMatchArray FMatches;
     QLabel* FPanels[6] = {};
 
     QList<QAction*> FReinterpretItems;
@@ -339,7 +298,6 @@ private:
     TDocument FDocument;
     std::unique_ptr<QsciLexer> FHighlighter;
     TCommentStyle FCommentStyle;
-    int FMarkedLine = 0;
     QFileSystemWatcher* FFileWatcher = nullptr;
     QTimer* tmrFileCheck = nullptr;
     TFileChangedBar* pnlFileChanged = nullptr;

@@ -6,6 +6,7 @@
 #include "core/uPlatform.h"
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
+#include "main/uSearchPanel.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -14,7 +15,7 @@ void TfrmMain::NewDocument() {
     FDocument.Clear();
     SynEdit1->SetLineEndingKind(FDocument.LineEnding());
     SynEdit1->SetTextBytes(QByteArray());
-    MarkFoundLine(0);
+    pnlSearch->MarkFoundLine(0);
     ApplyFileType(QString());
     UpdateStatusBar();
     UpdateTitle();
@@ -26,7 +27,7 @@ void TfrmMain::OpenFile(const QString& fileName) {
     const QByteArray text = FDocument.Open(fileName);
     SynEdit1->SetLineEndingKind(FDocument.LineEnding());
     SynEdit1->SetTextBytes(text);
-    MarkFoundLine(0);
+    pnlSearch->MarkFoundLine(0);
     ApplyFileType(fileName);
     AddRecentFile(fileName);
     UpdateStatusBar();

@@ -7,12 +7,10 @@
 #include "dialogs/uDialogs.h"
 #include "editor/uAppearance.h"
 #include "editor/uEditor.h"
+#include "main/uSearchPanel.h"
 
-#include <QCheckBox>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QScreen>
-#include <QSplitter>
 #include <cstdlib>
 
 namespace {
@@ -53,11 +51,7 @@ void TfrmMain::ApplySettings() {
     // The first show must not take the focus from the window the user is in.
     setAttribute(Qt::WA_ShowWithoutActivating, !FForegroundOnStart);
 
-    chkKeepSearch->setChecked(s.KeepSearchTerm);
-    if (s.KeepSearchTerm) edSearch->setText(s.SearchTerm);
-    if (s.SearchPaneWidth > 0)
-        Splitter1->setSizes({std::max(1, width() - s.SearchPaneWidth), s.SearchPaneWidth});
-    if (s.SearchPaneVisible) pnlSearch->show();
+    pnlSearch->ReadSettings(s, width());
 
     if (s.Valid) {
         move(s.Left, s.Top);
@@ -84,10 +78,7 @@ void TfrmMain::SaveSettings() {
     s.FontDlgWidth = FFontDlgWidth;
     s.FontDlgHeight = FFontDlgHeight;
     s.WordHighlight = FWordHighlight;
-    s.SearchPaneVisible = pnlSearch->isVisibleTo(this);
-    s.SearchPaneWidth = pnlSearch->width();
-    if (!s.SearchPaneVisible && FLoadedSettings.SearchPaneWidth > 0)
-        s.SearchPaneWidth = FLoadedSettings.SearchPaneWidth;
+    pnlSearch->WriteSettings(s, FLoadedSettings.SearchPaneWidth);
     s.WrapLines = FWrapLines;
     s.GutterVisible = FGutterVisible;
     s.MarginVisible = FMarginVisible;
@@ -96,8 +87,6 @@ void TfrmMain::SaveSettings() {
     s.NoteColorMode = FNoteColorMode;
     s.CommentToken = FCommentToken;
     s.Language = FLanguage;
-    s.KeepSearchTerm = chkKeepSearch->isChecked();
-    s.SearchTerm = s.KeepSearchTerm ? edSearch->text() : QString();
     s.Valid = true;
     try {
         SaveWindowSettings(s, FLoadedSettings);

@@ -36,7 +36,7 @@ void TfrmMain::CreateViewMenu() {
     miGutter = NewAction(miView, "miGutter", "&Line numbers");
     miGutter->setCheckable(true);
 
-    connect(miSearch, &QAction::triggered, this, &TfrmMain::ShowSearchPanel);
+    connect(miSearch, &QAction::triggered, this, &TfrmMain::miSearchClick);
     connect(miZoomIn, &QAction::triggered, this, &TfrmMain::miZoomInClick);
     connect(miZoomOut, &QAction::triggered, this, &TfrmMain::miZoomOutClick);
     connect(miZoomReset, &QAction::triggered, this, &TfrmMain::miZoomResetClick);

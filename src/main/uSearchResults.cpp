@@ -22,17 +22,16 @@ QByteArrayView ShownPart(QByteArrayView line) {
 }
 } // namespace
 
-TSearchResultModel::TSearchResultModel(TEditor* editor, QObject* parent)
-    : QAbstractListModel(parent), FEditor(editor) {}
+TSearchResultModel::TSearchResultModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void TSearchResultModel::Reset(const TSearchMatchArray& matches) {
+void TSearchResultModel::Reset(const TSearchMatchArray& matches, const TEditor* editor) {
     beginResetModel();
     FFirst.clear();
     FCount.clear();
     FLine.clear();
     FSnapshot.clear();
     FTextStart.clear();
-    const int lineCount = FEditor->LineCount();
+    const int lineCount = editor ? editor->LineCount() : 0;
     for (qsizetype i = 0; i < matches.size(); ++i) {
         if (!FLine.isEmpty() && FLine.last() == matches[i].Line) {
             ++FCount.last();
@@ -43,7 +42,7 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches) {
         FLine.append(matches[i].Line);
         FTextStart.append(FSnapshot.size());
         const int line = matches[i].Line;
-        if (line >= 0 && line < lineCount) FSnapshot.append(ShownPart(FEditor->LinesView(line, line)));
+        if (line >= 0 && line < lineCount) FSnapshot.append(ShownPart(editor->LinesView(line, line)));
     }
     FTextStart.append(FSnapshot.size());
     endResetModel();

@@ -14,11 +14,11 @@ class TEditor;
 class TSearchResultModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit TSearchResultModel(TEditor* editor, QObject* parent = nullptr);
+    explicit TSearchResultModel(QObject* parent = nullptr);
 
     // Groups the hits into one row per line and takes each row's text from
-    // the editor as it is now.
-    void Reset(const TSearchMatchArray& matches);
+    // the editor as it is now (no text without an editor).
+    void Reset(const TSearchMatchArray& matches, const TEditor* editor);
     // Index into the hit array of the row's first hit; -1 for no row.
     int FirstHit(int row) const;
 
@@ -30,7 +30,6 @@ public:
     static QString EntryText(int lineNumber, int hits, QByteArrayView line);
 
 private:
-    TEditor* FEditor;
     QList<qint32> FFirst;
     QList<qint32> FCount;
     QList<qint32> FLine;

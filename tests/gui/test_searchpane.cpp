@@ -7,6 +7,7 @@
 #include "notes/uInstance.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
+#include "main/uSearchPanel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,8 +30,10 @@ class TestSearchPane : public QObject {
         return out;
     }
     static QString Count(TfrmMain& w) { return Child<QLabel>(w, "lblCount")->text(); }
+    // As Ctrl+F does.
+    static void ShowPane(TfrmMain& w) { Child<QAction>(w, "miSearch")->trigger(); }
     static void Search(TfrmMain& w, const QString& term) {
-        w.ShowSearchPanel();
+        ShowPane(w);
         Child<QLineEdit>(w, "edSearch")->setText(term);
         QTest::keyClick(Child<QLineEdit>(w, "edSearch"), Qt::Key_Return);
     }
@@ -50,8 +53,8 @@ private slots:
         Search(w, QStringLiteral("foo"));
         QCOMPARE(ListTexts(w), QStringList({QStringLiteral("12 (3):  foo foo x foo  "), QStringLiteral("13:  foo end")}));
         QCOMPARE(Count(w), QStringLiteral("4 matches"));
-        QCOMPARE(w.Matches().size(), 4);
-        QCOMPARE(w.Matches()[0], (TSearchMatch{11, 4, 3})); // byte columns, tab counted once
+        QCOMPARE(w.SearchPanel()->Matches().size(), 4);
+        QCOMPARE(w.SearchPanel()->Matches()[0], (TSearchMatch{11, 4, 3})); // byte columns, tab counted once
 
         Search(w, QString());
         QVERIFY(ListTexts(w).isEmpty());
@@ -73,10 +76,10 @@ private slots:
         QCOMPARE(Count(w), QStringLiteral("2 matches"));
         Child<QCheckBox>(w, "chkCase")->setChecked(true);
         QCOMPARE(Count(w), QStringLiteral("1 matches"));
-        w.HideSearchPanel();
+        w.SearchPanel()->HideSearchPanel();
         Child<QCheckBox>(w, "chkCase")->setChecked(false);
         QCOMPARE(Count(w), QStringLiteral("1 matches")); // hidden: no search
-        w.ShowSearchPanel();
+        ShowPane(w);
         Child<QLineEdit>(w, "edSearch")->clear();
         Child<QCheckBox>(w, "chkCase")->setChecked(true);
         QCOMPARE(Count(w), QStringLiteral("1 matches")); // empty term: no search
@@ -90,11 +93,11 @@ private slots:
         auto* ed = Child<QLineEdit>(w, "edSearch");
         ed->setText(QStringLiteral("old"));
         w.Editor()->SelectRange(0, 8); // "alpha be" then into line two below
-        w.ShowSearchPanel();
+        ShowPane(w);
         QCOMPARE(ed->text(), QStringLiteral("alpha be"));
         ed->setText(QStringLiteral("old"));
         w.Editor()->SelectRange(6, 13);
-        w.ShowSearchPanel();
+        ShowPane(w);
         QCOMPARE(ed->text(), QStringLiteral("old"));
         QTest::keyClick(ed, Qt::Key_Escape);
         QVERIFY(!Child<QWidget>(w, "pnlSearch")->isVisible());
@@ -110,17 +113,17 @@ private slots:
         auto* list = Child<QListView>(w, "lbResults");
         const QModelIndex second = list->model()->index(1, 0);
         emit list->clicked(second);
-        QCOMPARE(w.MarkedLine(), 3);
+        QCOMPARE(w.SearchPanel()->MarkedLine(), 3);
         QCOMPARE(w.Editor()->SelectedBytes(), QByteArray("x"));
         QCOMPARE(w.Editor()->markersAtLine(2) & (1 << TEditor::MarkFoundLine), 1 << TEditor::MarkFoundLine);
         QVERIFY(!w.Editor()->hasFocus());
         emit list->doubleClicked(list->model()->index(0, 0));
-        QCOMPARE(w.MarkedLine(), 2);
+        QCOMPARE(w.SearchPanel()->MarkedLine(), 2);
         QCOMPARE(w.Editor()->CaretPosition(), qsizetype(11)); // after "x" at byte column 7 of line 2
         QCOMPARE(w.Editor()->markersAtLine(2) & (1 << TEditor::MarkFoundLine), 0);
         QTRY_VERIFY(w.Editor()->hasFocus());
         w.NewDocument();
-        QCOMPARE(w.MarkedLine(), 0);
+        QCOMPARE(w.SearchPanel()->MarkedLine(), 0);
     }
 
     void replaceTheClickedHitThenAll() {
@@ -130,7 +133,7 @@ private slots:
         SetText(w, "a1 a2 a3");
         Search(w, QStringLiteral("a"));
         Child<QLineEdit>(w, "edReplace")->setText(QStringLiteral("bb"));
-        w.GoToMatch(1, false);
+        w.SearchPanel()->GoToMatch(1, false);
         Child<QPushButton>(w, "btnReplace")->click();
         QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("a1 bb2 a3"));
         QCOMPARE(Count(w), QStringLiteral("2 matches"));
@@ -182,7 +185,7 @@ private slots:
         TSandbox box;
         {
             TfrmMain w;
-            w.ShowSearchPanel();
+            ShowPane(w);
             Child<QLineEdit>(w, "edSearch")->setText(QStringLiteral("  two spaces  "));
             Child<QCheckBox>(w, "chkKeepSearch")->setChecked(true);
             w.close();

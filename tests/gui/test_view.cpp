@@ -310,7 +310,7 @@ private slots:
             return w.Editor()->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
                                              static_cast<unsigned long>(TEditor::IndicSearch), long(pos)) != 0;
         };
-        w.ShowSearchPanel();
+        w.findChild<QAction*>(QStringLiteral("miSearch"))->trigger();
         auto* term = w.findChild<QLineEdit*>(QStringLiteral("edSearch"));
         term->setText(QStringLiteral("foo"));
         QTest::keyClick(term, Qt::Key_Return);
