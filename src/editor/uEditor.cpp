@@ -404,8 +404,11 @@ void TEditor::ReplaceRangeKeepingView(qsizetype start, qsizetype end, QByteArray
     const qsizetype caret = CaretPosition();
     const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
     ReplaceRange(start, end, text);
+    // The old offset may now fall inside a character or between CR and LF,
+    // where the next keystroke would split it: step back to where it begins.
     const qsizetype keep = std::min(caret, TextLength());
-    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(keep));
+    const qsizetype whole = SendScintilla(SCI_POSITIONBEFORE, static_cast<unsigned long>(keep + 1));
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(whole));
     SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstVisible));
 }
 

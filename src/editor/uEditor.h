@@ -121,7 +121,7 @@ public:
     void ReplaceRange(qsizetype start, qsizetype end, QByteArrayView text);
     // The same, but the view stays where it was instead of following the
     // change: the first line on screen and the caret's offset (within the new
-    // text) are kept, the selection is dropped.
+    // text, at the start of a whole character) are kept, the selection is dropped.
     void ReplaceRangeKeepingView(qsizetype start, qsizetype end, QByteArrayView text);
 
     // Indicators and the marker this program uses.

@@ -145,6 +145,34 @@ private slots:
         QCOMPARE(w.Editor()->TextView().toByteArray(), QByteArray("a1 bb2 a3"));
     }
 
+    // Replace all keeps the caret's offset; where the text before it grew,
+    // that offset may fall inside a character or a CR LF pair, and the next
+    // keystroke must not split it.
+    void replaceAllLeavesTheCaretBetweenCharacters() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        const struct {
+            QByteArray Text;
+            qsizetype Caret;
+            const char* Find;
+            const char* Replace;
+            QByteArray Typed;
+        } cases[] = {
+            {"xx a", 3, "x", "\xc3\xa4", "\xc3\xa4z\xc3\xa4 a"}, // offset 3 lies inside the second "ä"
+            {"aa\r\nb", 4, "aa", "aaa", "aaaz\r\nb"},            // offset 4 lies between CR and LF
+        };
+        for (const auto& c : cases) {
+            SetText(w, c.Text);
+            w.Editor()->SelectRange(c.Caret, c.Caret);
+            Search(w, QString::fromUtf8(c.Find));
+            Child<QLineEdit>(w, "edReplace")->setText(QString::fromUtf8(c.Replace));
+            Child<QPushButton>(w, "btnReplaceAll")->click();
+            QTest::keyClick(w.Editor(), Qt::Key_Z);
+            QCOMPARE(w.Editor()->TextView().toByteArray(), c.Typed);
+        }
+    }
+
     void regexReplaceUsesGroupsAndRefusesMissingOnes() {
         TSandbox box;
         TfrmMain w;
