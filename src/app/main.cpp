@@ -95,13 +95,14 @@ int main(int argc, char** argv) {
     // Step 10: the main window, then the message loop. A "--zettel" host
     // starts hidden in the tray; where there is no tray it starts minimised,
     // so that it can always be reached.
-    TfrmMain frmMain;
+    const TMainRole role = !IsHost() ? TMainRole::Editor : zettel ? TMainRole::HiddenHost : TMainRole::Host;
+    TfrmMain frmMain(role, FirstFileParam(), ParamValue(QStringLiteral("--notiz")));
     // An unsaved document survives a kill, a logout and a lost display as a
     // recovery copy; a window the user sees offers the copies of processes
     // that are gone once it is up.
     frmMain.EnableRecovery(RecoveryFolder());
     QuitOnTermSignals([&frmMain] { frmMain.QuitAll(); });
-    if (!zettel) {
+    if (role != TMainRole::HiddenHost) {
         frmMain.show();
         QTimer::singleShot(0, &frmMain, &TfrmMain::OfferRecoveryCopies);
     } else if (!frmMain.TrayAvailable())

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TfrmMain: creation, menus, tool bar, status bar, showing and closing.
-#include "core/uCommandLine.h"
 #include "main/uMain.h"
 
 #include <Qsci/qscilexer.h>
@@ -56,7 +55,8 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+TfrmMain::TfrmMain(TMainRole role, const QString& startFile, const QString& startNote, QWidget* parent)
+    : QMainWindow(parent), FRole(role) {
     InitResources();
     setObjectName(QStringLiteral("frmMain"));
     resize(DesignWidth, DesignHeight);
@@ -86,7 +86,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     BuildEncodingMenus();
     CreateRecentItems();
     CreateNoteMenuItems();
-    SetupNotes();
+    SetupNotes(startNote);
     UpdateNotesMenu();
 
     SetFileFilters();
@@ -106,8 +106,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     ApplyWrapAndMargin();
     RetranslateWindow(this);
 
-    const QString file = FirstFileParam();
-    if (!file.isEmpty()) OpenFileReporting(file);
+    if (!startFile.isEmpty()) OpenFileReporting(startFile);
     SynEdit1->setFocus();
 }
 
@@ -279,7 +278,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveSettings();
-    if (!FQuitting && FIsNoteHost && (NoteWindowCount() > 0 || NotesExist())) {
+    if (!FQuitting && IsNoteHost() && (NoteWindowCount() > 0 || NotesExist())) {
         // The host keeps the notes: it stays in the tray. Without a tray the
         // window only goes to the task bar, so there is always a way back.
         event->ignore();
@@ -290,7 +289,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (TrayIcon1) TrayIcon1->hide();
-    if (FIsNoteHost && !FQuitting) {
+    if (IsNoteHost() && !FQuitting) {
         // Closing the host's window with no notes left ends the process in order.
         QTimer::singleShot(0, this, &TfrmMain::QuitAll);
     }

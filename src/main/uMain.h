@@ -74,10 +74,18 @@ RESSTR(rsReloadDiscards, "umain.rsreloaddiscards",
 // The program icon in every rendered size (sharp on HiDPI, no SVG plugin needed).
 QIcon ProgramIcon();
 
+// What the process is, decided once at start-up and never changed: a plain
+// editor; the editor that also hosts the notes of its folder; the notes host
+// started for a note, whose window waits hidden in the tray.
+enum class TMainRole { Editor, Host, HiddenHost };
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // startFile: the document to open at once (empty: a new one). startNote:
+    // the note a host shows after reopening the notes that were open.
+    explicit TfrmMain(TMainRole role = TMainRole::Editor, const QString& startFile = QString(),
+                      const QString& startNote = QString(), QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // Document operations.
@@ -140,7 +148,7 @@ public:
 
     // Notes: menus, tray, opening notes here or in the host.
     void CreateNoteMenuItems();
-    void SetupNotes();
+    void SetupNotes(const QString& startNote);
     void SetupTrayIcon();
     void UpdateNotesMenu();
     void NoteMenuItemClick(int index);
@@ -162,7 +170,8 @@ public:
     bool OpenInEditor(const QString& path);
     int ChooseNoteColor() const;
     bool TrayAvailable() const;
-    bool IsNoteHost() const { return FIsNoteHost; }
+    TMainRole Role() const { return FRole; }
+    bool IsNoteHost() const { return FRole != TMainRole::Editor; }
     const TNoteInfoArray& Notes() const { return FNotes; }
 
     // Recovery copy of an unsaved document (uMainRecovery.cpp): kept while
@@ -330,7 +339,7 @@ private:
     bool FGutterVisible = true;
     int FMarginColumn = 80;
     int FNoteColorMode = 0;
-    bool FIsNoteHost = false;
+    const TMainRole FRole;
     QString FLanguage;
     QString FFileFilter;
 

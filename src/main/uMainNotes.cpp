@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TfrmMain: the notes side: Notes menu, tray icon, opening notes here or in
 // the notes host, the host's start-up, exit check and orderly quit.
-#include "core/uCommandLine.h"
 #include "main/uMain.h"
 
 #include "notes/uInstance.h"
@@ -64,23 +63,25 @@ void TfrmMain::CreateNoteMenuItems() {
     connect(pmTray, &QMenu::aboutToShow, this, &TfrmMain::UpdateNotesMenu);
 }
 
-void TfrmMain::SetupNotes() {
-    FIsNoteHost = IsHost();
-    OnNoteListChanged = [this](TfrmNote*) { NoteListChanged(); };
-    OnOpenInEditor = [this](const QString& path) { return OpenInEditor(path); };
-    OnNoteRequest = [this](const QString& path) { NoteRequestReceived(path); };
+void TfrmMain::SetupNotes(const QString& startNote) {
+    // Every connection names this window as its receiver: once it is gone,
+    // notes and requests that still come find nobody to call.
+    TNoteRegistry& registry = NoteRegistry();
+    connect(&registry, &TNoteRegistry::NoteListChanged, this, &TfrmMain::NoteListChanged);
+    connect(&registry, &TNoteRegistry::OpenInEditorRequested, this,
+            [this](const QString& path, bool* opened) { *opened = OpenInEditor(path); });
+    connect(&NotesHost(), &TNotesHost::NoteRequested, this, &TfrmMain::NoteRequestReceived);
     // Log-off and shut-down: every note is saved before the session ends.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [] { SaveAllNotes(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] { SaveAllNotes(); });
-    if (!FIsNoteHost) return;
+    if (!IsNoteHost()) return;
     // The host lives on in the tray with its main window hidden and all note
     // windows closed; it ends through QuitAll or the exit check.
     qApp->setQuitOnLastWindowClosed(false);
     SetupTrayIcon();
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, startNote] {
         ReopenNotes();
-        const QString note = ParamValue(QStringLiteral("--notiz"));
-        if (!note.isEmpty() && QFileInfo(note).isFile()) OpenNoteWindow(note, true);
+        if (!startNote.isEmpty() && QFileInfo(startNote).isFile()) OpenNoteWindow(startNote, true);
         QueueExitCheck();
     });
 }
@@ -165,7 +166,7 @@ void TfrmMain::miNotesFolderClick() {
 }
 
 void TfrmMain::OpenNote(const QString& path, bool activate) {
-    if (FIsNoteHost) {
+    if (IsNoteHost()) {
         OpenNoteWindow(path, activate);
         return;
     }
@@ -187,7 +188,7 @@ void TfrmMain::NoteRequestReceived(const QString& path) {
 }
 
 void TfrmMain::ReopenNotes() {
-    if (FNotesReopened || !FIsNoteHost) return;
+    if (FNotesReopened || !IsNoteHost()) return;
     FNotesReopened = true;
     for (const QString& path : ListOpenNotes())
         OpenNoteWindow(path, false);
@@ -206,7 +207,7 @@ void TfrmMain::ExitCheck() {
     // A main window the user opened keeps the host; the minimised stand-in
     // for a missing tray does not.
     const bool mainOpen = isVisible() && !(FStandIn && isMinimized());
-    if (FQuitting || !FIsNoteHost || mainOpen || NoteWindowCount() >= 1 || NotesExist()) return;
+    if (FQuitting || !IsNoteHost() || mainOpen || NoteWindowCount() >= 1 || NotesExist()) return;
     QuitAll();
 }
 

@@ -38,7 +38,12 @@ void InitInstanceName(const QString& folder) {
 
 // ---- The notes host -------------------------------------------------------
 
-std::function<void(const QString&)> OnNoteRequest;
+TNotesHost& NotesHost() {
+    // Never freed, like the registry of note windows: requests may still be
+    // delivered while static objects are torn down.
+    static auto* const host = new TNotesHost;
+    return *host;
+}
 
 namespace {
 constexpr int kHeaderSize = 8;
@@ -60,7 +65,7 @@ bool PeerIsUs(int fd) {
     return PeerUid(fd, uid) && uid == ::getuid();
 }
 
-// The hook runs outside the socket's own signal, so it may open windows, run
+// Receivers run outside the socket's own signal, so it may open windows, run
 // a nested loop or even stop the host without pulling the socket from under
 // the code that is reading it.
 void DeliverRequests() {
@@ -70,11 +75,11 @@ void DeliverRequests() {
         const QString path = std::move(PendingRequests.front());
         PendingRequests.pop_front();
         // This runs as a queued call, and an exception that reached the event
-        // loop would end the host with every note window. The hook reports
+        // loop would end the host with every note window. A receiver reports
         // what it can to the user; here a failed request is dropped alone, like
         // a bad frame, and the host serves on.
         try {
-            if (OnNoteRequest) OnNoteRequest(path);
+            emit NotesHost().NoteRequested(path);
         } catch (const std::exception&) {
         }
     }

@@ -3,9 +3,9 @@
 // the others reach over a local socket.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 extern QString InstanceName;
 // "MirvelZettel_" + eight upper-case hex digits of the FNV-1a hash of the
@@ -44,7 +44,7 @@ bool IsHost();
 void StopHost();
 // Requests arrive through the sockets' own notifications on the UI thread
 // whenever the event loop runs, so no polling timer is needed; this runs the
-// pending events and hands every queued request to OnNoteRequest, for callers
+// pending events and hands every queued request to NoteRequested, for callers
 // (and tests) that drive the loop themselves.
 void PollNoteRequests();
 // Hands an open-note request to the running host of InstanceName. False when
@@ -53,9 +53,21 @@ void PollNoteRequests();
 bool SendToHost(const QString& path);
 // Starts this program detached as a hidden host: "--zettel" [, "--notiz", path].
 bool StartHost(const QString& path);
-// Set by the main window: called on the UI thread with each requested path.
-// It reports its own failures; an exception it lets out drops that request.
-extern std::function<void(const QString&)> OnNoteRequest;
+
+// The host's side facing the windows: each open-note request that arrives
+// comes out of NoteRequested on the UI thread, outside the socket's own
+// notifications, so a receiver may open windows, run a nested loop or even
+// stop the host. A receiver reports its own failures; an exception it lets
+// out drops that request alone.
+class TNotesHost : public QObject {
+    Q_OBJECT
+
+signals:
+    void NoteRequested(const QString& path);
+};
+
+// The one host object of this process; it lives until the process ends.
+TNotesHost& NotesHost();
 
 // Where the host's lock file and socket live for InstanceName; empty when
 // there is no instance name or no private runtime folder.

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -40,12 +41,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::function<void(TfrmNote*)> OnNoteListChanged;
-std::function<bool(const QString&)> OnOpenInEditor;
-
 namespace {
-// Not owning: each window deletes itself when closed.
-QList<TfrmNote*> NoteWindows;
 
 constexpr int SaveDelayMs = 1500;
 // A move or resize counts as ended when no step came for this long.
@@ -150,7 +146,7 @@ bool WriteNoteAtExit(const QByteArray& path, const QByteArray& bytes) {
 // their documents can be read, only never shown or changed.
 void SavePendingNotesAtExit() {
     if (!QCoreApplication::instance()) return; // an orderly end: every note was closed and saved
-    for (TfrmNote* w : NoteWindows)
+    for (TfrmNote* w : NoteRegistry().Windows())
         w->SaveAtExit();
 }
 
@@ -255,7 +251,7 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     miInEditor = pmNote->addAction(QString());
     miInEditor->setObjectName(QStringLiteral("miInEditor"));
     SetCaption(miInEditor, "Open in main window");
-    miInEditor->setVisible(bool(OnOpenInEditor));
+    miInEditor->setVisible(NoteRegistry().CanOpenInEditor());
     pmNote->addSeparator()->setObjectName(QStringLiteral("miNoteSep1"));
     miDelete = pmNote->addAction(QString());
     miDelete->setObjectName(QStringLiteral("miDelete"));
@@ -273,6 +269,9 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     connect(btnMenu, &QToolButton::clicked, this, &TfrmNote::btnMenuClick);
     connect(miOnTop, &QAction::triggered, this, &TfrmNote::miOnTopClick);
     connect(miInEditor, &QAction::triggered, this, &TfrmNote::miInEditorClick);
+    // The main window may have come or gone since the note opened.
+    connect(pmNote, &QMenu::aboutToShow, this,
+            [this] { miInEditor->setVisible(NoteRegistry().CanOpenInEditor()); });
     connect(miDelete, &QAction::triggered, this, &TfrmNote::miDeleteClick);
 
     // Keys and the wheel reach the window before the edit.
@@ -296,7 +295,7 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
 TfrmNote::~TfrmNote() {
     tmrSave->stop();
     SaveNow();
-    NoteWindows.removeOne(this);
+    NoteRegistry().FWindows.removeOne(this);
 }
 
 void TfrmNote::LoadNote(const QString& fileName) {
@@ -510,9 +509,8 @@ void TfrmNote::closeEvent(QCloseEvent* e) {
         }
         SaveSettings(FKeepOpen);
     }
-    NoteWindows.removeOne(this);
     e->accept();
-    if (OnNoteListChanged) OnNoteListChanged(this);
+    NoteRegistry().Closed(this);
 }
 
 bool TfrmNote::ConfirmUnsavedClose() {
@@ -719,9 +717,9 @@ void TfrmNote::miColorClick(int index) {
 }
 
 void TfrmNote::miInEditorClick() {
-    if (!OnOpenInEditor) return;
+    if (!NoteRegistry().CanOpenInEditor()) return;
     SaveNow();
-    if (OnOpenInEditor(FFileName) && close()) return;
+    if (NoteRegistry().OpenInEditor(FFileName) && close()) return;
     RestoreFocus();
 }
 
@@ -744,20 +742,55 @@ void TfrmNote::miDeleteClick() {
 
 // The registry
 
+TNoteRegistry& NoteRegistry() {
+    // Never freed: the windows' exit-time save reads the list after static
+    // objects may already be gone.
+    static auto* const registry = new TNoteRegistry;
+    return *registry;
+}
+
+TfrmNote* TNoteRegistry::Find(const QString& fileName) const {
+    if (FWindows.isEmpty()) return nullptr;
+    const TNoteIdentity wanted = IdentityOf(fileName);
+    for (TfrmNote* w : FWindows)
+        if (w->FileName() == fileName || SameNote(IdentityOf(w->FileName()), wanted)) return w;
+    return nullptr;
+}
+
+bool TNoteRegistry::CanOpenInEditor() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&TNoteRegistry::OpenInEditorRequested));
+}
+
+bool TNoteRegistry::OpenInEditor(const QString& fileName) {
+    bool opened = false;
+    emit OpenInEditorRequested(fileName, &opened);
+    return opened;
+}
+
+void TNoteRegistry::Closed(TfrmNote* note) {
+    if (!FWindows.removeOne(note)) return;
+    emit NoteClosed(note);
+    emit NoteListChanged();
+}
+
 int NoteWindowCount() {
-    return int(NoteWindows.size());
+    return NoteRegistry().Count();
 }
 
 TfrmNote* NoteWindowAt(int index) {
-    return NoteWindows.value(index);
+    return NoteRegistry().At(index);
 }
 
 TfrmNote* FindNoteWindow(const QString& fileName) {
-    if (NoteWindows.isEmpty()) return nullptr;
-    const TNoteIdentity wanted = IdentityOf(fileName);
-    for (TfrmNote* w : NoteWindows)
-        if (w->FileName() == fileName || SameNote(IdentityOf(w->FileName()), wanted)) return w;
-    return nullptr;
+    return NoteRegistry().Find(fileName);
+}
+
+TfrmNote* OpenNoteWindow(const QString& fileName, bool activate) {
+    return NoteRegistry().Open(fileName, activate);
+}
+
+bool CloseAllNotes(bool keepOpen) {
+    return NoteRegistry().CloseAll(keepOpen);
 }
 
 QPoint NextNotePosition(int width, int height) {
@@ -771,8 +804,8 @@ QPoint NextNotePosition(int width, int height) {
     return {x, y};
 }
 
-TfrmNote* OpenNoteWindow(const QString& fileName, bool activate) {
-    if (TfrmNote* w = FindNoteWindow(fileName)) {
+TfrmNote* TNoteRegistry::Open(const QString& fileName, bool activate) {
+    if (TfrmNote* w = Find(fileName)) {
         w->show();
         w->raise();
         w->activateWindow();
@@ -800,7 +833,7 @@ TfrmNote* OpenNoteWindow(const QString& fileName, bool activate) {
     if (s.Valid && RectOnDesktop(s.Left, s.Top, s.Left + s.Width, s.Top + s.Height, VirtualDesktop()))
         bounds = QRect(s.Left, s.Top, s.Width, s.Height);
     w->setGeometry(bounds);
-    NoteWindows.append(w);
+    FWindows.append(w);
     if (quiet) w->setAttribute(Qt::WA_ShowWithoutActivating, true);
     w->show();
     w->setGeometry(bounds);
@@ -816,19 +849,20 @@ TfrmNote* OpenNoteWindow(const QString& fileName, bool activate) {
         w->activateWindow();
         w->memNote->setFocus();
     }
-    if (OnNoteListChanged) OnNoteListChanged(w);
+    emit NoteOpened(w);
+    emit NoteListChanged();
     return w;
 }
 
 void SaveAllNotes() {
-    for (TfrmNote* w : QList<TfrmNote*>(NoteWindows))
+    for (TfrmNote* w : QList<TfrmNote*>(NoteRegistry().Windows()))
         w->SaveNow();
 }
 
-bool CloseAllNotes(bool keepOpen) {
+bool TNoteRegistry::CloseAll(bool keepOpen) {
     // Closing removes the window from the registry.
     bool all = true;
-    for (TfrmNote* w : QList<TfrmNote*>(NoteWindows)) {
+    for (TfrmNote* w : QList<TfrmNote*>(FWindows)) {
         w->SetKeepOpen(keepOpen);
         if (!w->close()) {
             w->SetKeepOpen(false);
@@ -839,6 +873,6 @@ bool CloseAllNotes(bool keepOpen) {
 }
 
 void RetranslateAllNotes() {
-    for (TfrmNote* w : QList<TfrmNote*>(NoteWindows))
+    for (TfrmNote* w : QList<TfrmNote*>(NoteRegistry().Windows()))
         w->Retranslate();
 }

@@ -3,8 +3,8 @@
 // process. A note window edits one note file of the store (uNotes.h), saves
 // its text by itself shortly after typing stops, and keeps its bounds, colour,
 // font height and always-on-top state in notes.ini. Only the notes host opens
-// note windows; the main window drives them through the functions below and
-// learns of opened and closed notes through OnNoteListChanged.
+// note windows; the main window drives them through the registry below and
+// follows opened and closed notes through its signals.
 #pragma once
 
 #include "editor/uTheme.h"
@@ -14,7 +14,6 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 class QLabel;
 class QMenu;
@@ -102,7 +101,7 @@ protected:
     void moveEvent(QMoveEvent* e) override;
 
 private:
-    friend TfrmNote* OpenNoteWindow(const QString&, bool);
+    friend class TNoteRegistry;
     void memNoteChange();
     void CheckLongLines(int position, int removed, int added);
     bool FormKeyDown(QKeyEvent* e);
@@ -147,30 +146,65 @@ private:
     QRect FDragGeometry;
 };
 
-// The registry: the open note windows in opening order.
+// The registry: the open note windows of this process in opening order (not
+// owning them; each window deletes itself when closed). Whoever follows the
+// list connects to its signals with itself as the receiver, so a receiver
+// that is gone is never called.
+class TNoteRegistry : public QObject {
+    Q_OBJECT
+
+public:
+    int Count() const { return int(FWindows.size()); }
+    TfrmNote* At(int index) const { return FWindows.value(index); }
+    // The open window of that note file, whatever the spelling of its path
+    // (compared by device and inode where the file exists), or null.
+    TfrmNote* Find(const QString& fileName) const;
+    // Shows the note, creating its window when it is not open yet. A note that
+    // is not on top and was never placed opens behind the other windows
+    // without taking the focus; otherwise activate brings it to the front with
+    // the focus.
+    // The window takes the editor font and the scheme from Appearance() and
+    // follows their changes.
+    TfrmNote* Open(const QString& fileName, bool activate);
+    // keepOpen: the notes reopen at the next start (the program is quitting).
+    // False when a note whose text could not be saved stayed open (the user
+    // chose to keep it); the others are closed.
+    bool CloseAll(bool keepOpen);
+    const QList<TfrmNote*>& Windows() const { return FWindows; }
+
+    // "Open in main window": true while something receives
+    // OpenInEditorRequested (the main window, while it exists).
+    bool CanOpenInEditor() const;
+    // Asks the receiver to open the note file as a document; true when it did.
+    bool OpenInEditor(const QString& fileName);
+
+signals:
+    void NoteOpened(TfrmNote* note);
+    // The closed window is deleted later, so the pointer may still be compared.
+    void NoteClosed(TfrmNote* note);
+    // After each NoteOpened and NoteClosed.
+    void NoteListChanged();
+    // For the one main window of the process: opens the file as its document
+    // and sets *opened. Connected directly, so the answer is there on return.
+    void OpenInEditorRequested(const QString& fileName, bool* opened);
+
+private:
+    friend class TfrmNote;
+    void Closed(TfrmNote* note);
+    QList<TfrmNote*> FWindows;
+};
+
+// The one registry of this process; it lives until the process ends.
+TNoteRegistry& NoteRegistry();
+
+// Shorthands for the registry's own calls.
 int NoteWindowCount();
 TfrmNote* NoteWindowAt(int index);
-// The open window of that note file, whatever the spelling of its path
-// (compared by device and inode where the file exists), or null.
 TfrmNote* FindNoteWindow(const QString& fileName);
-// Shows the note, creating its window when it is not open yet. A note that is
-// not on top and was never placed opens behind the other windows without
-// taking the focus; otherwise activate brings it to the front with the focus.
-// The window takes the editor font and the scheme from Appearance() and
-// follows their changes.
 TfrmNote* OpenNoteWindow(const QString& fileName, bool activate);
+bool CloseAllNotes(bool keepOpen);
 // Where the next new window goes: near the top-right corner of the primary
 // work area, cascading by 26 pixels and starting over after eight windows.
 QPoint NextNotePosition(int width, int height);
 void SaveAllNotes();
-// keepOpen: the notes reopen at the next start (the program is quitting).
-// False when a note whose text could not be saved stayed open (the user
-// chose to keep it); the others are closed.
-bool CloseAllNotes(bool keepOpen);
 void RetranslateAllNotes();
-
-// Called after a note window opened and after one closed (the closed window
-// is deleted later, so the pointer may still be compared).
-extern std::function<void(TfrmNote*)> OnNoteListChanged;
-// Opens a note file as a document of the main window; true when it did.
-extern std::function<bool(const QString&)> OnOpenInEditor;

@@ -5,8 +5,10 @@
 #include "notes/uNotes.h"
 #include "core/uSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 TScriptedDialogs::TScriptedDialogs() {
     TDialogHooks hooks;
@@ -61,3 +63,23 @@ QByteArray TSandbox::Read(const QString& name) const {
 }
 
 QString TSandbox::IniPath() const { return FDir.path() + QStringLiteral("/Mirvel.ini"); }
+
+TRuntimeSandbox::TRuntimeSandbox() : FOldRuntime(qgetenv("XDG_RUNTIME_DIR")) {
+    const QByteArray path = QFile::encodeName(FDir.path());
+    if (::chmod(path.constData(), 0700) != 0) qFatal("cannot make the runtime folder private");
+    qputenv("XDG_RUNTIME_DIR", path);
+    InitInstanceName(NotesFolder);
+}
+
+TRuntimeSandbox::~TRuntimeSandbox() {
+    StopHost();
+    InstanceName.clear();
+    if (FOldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", FOldRuntime);
+}
+
+void FlushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

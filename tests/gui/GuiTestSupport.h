@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shared pieces of the window tests: scripted answers for message boxes and
-// file dialogs, and a private settings location per test.
+// file dialogs, a private settings location per test, and a private runtime
+// folder where this process can be the notes host.
 #pragma once
 
 #include "dialogs/uDialogs.h"
@@ -50,3 +51,20 @@ public:
 private:
     QTemporaryDir FDir;
 };
+
+// A private runtime folder (XDG_RUNTIME_DIR) and the instance name of the
+// current notes folder, so that TryBecomeHost and StopHost act on this test
+// alone; the old folder comes back, the name is cleared and the host stopped
+// at the end. Make it after the TSandbox that sets the notes folder.
+class TRuntimeSandbox {
+public:
+    TRuntimeSandbox();
+    ~TRuntimeSandbox();
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FOldRuntime;
+};
+
+// Runs the deletes that closed windows (notes) have posted.
+void FlushDeletes();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Edit menu and the editor command hook in the real window: keys reach
 // the whole-line commands, the placeholder formula and the file type.
-#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
 #include "notes/uInstance.h"
@@ -32,8 +31,6 @@ class TestEditCommands : public QObject {
     }
 
 private slots:
-    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
-
     void wholeLineCopyAndPasteByKeys() {
         TSandbox box;
         TfrmMain w;

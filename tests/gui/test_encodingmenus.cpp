@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Encoding menu: reinterpreting the loaded bytes, the save encoding and
 // the line ending.
-#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
 #include "notes/uInstance.h"
@@ -27,10 +26,7 @@ class TestEncodingMenus : public QObject {
     }
 
 private slots:
-    void init() {
-        SetCommandLine({QStringLiteral("mirvel")});
-        SetSystemEncodingForTesting("cp1252");
-    }
+    void init() { SetSystemEncodingForTesting("cp1252"); }
 
     void reinterpretNeedsALoadedFile() {
         TSandbox box;

@@ -2,7 +2,6 @@
 // Another program changes, replaces or deletes the open file: the bar says
 // so, Reload and Keep do what they say, and no save writes over such a
 // change without asking. Our own saves stay quiet.
-#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
 #include "notes/uInstance.h"
@@ -81,10 +80,7 @@ class TestFileChanged : public QObject {
     }
 
 private slots:
-    void init() {
-        SetCommandLine({QStringLiteral("mirvel")});
-        SetSystemEncodingForTesting("cp1252");
-    }
+    void init() { SetSystemEncodingForTesting("cp1252"); }
 
     void saveNeverWritesOverAnotherProgramsChange_data() {
         QTest::addColumn<int>("change");

@@ -2,7 +2,6 @@
 // File names that are not UTF-8 (a Latin-1 "caf\xE9.txt", or a file inside
 // such a folder) through the command line, a drop, the recent files and the
 // file dialogs: every way in keeps the name's bytes.
-#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
 #include "notes/uInstance.h"
@@ -48,8 +47,6 @@ class TestFileNames : public QObject {
     }
 
 private slots:
-    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
-
     void namesThatAreNotUtf8OpenAndStayInTheRecentList() {
         TSandbox box;
         TScriptedDialogs dialogs;
@@ -61,8 +58,7 @@ private slots:
         WriteRaw(inFolder, "in a Latin-1 folder\n");
         {
             // Named on the command line (decoded from argv as main() does).
-            SetCommandLine({QStringLiteral("mirvel"), DecodeFileName(latin1)});
-            TfrmMain w;
+            TfrmMain w(TMainRole::Editor, DecodeFileName(latin1));
             QCOMPARE(EncodeFileName(w.Document().FileName()), latin1);
             QCOMPARE(w.Document().FileBytes(), QByteArray("caf\xE9 in Latin-1\n"));
             QCOMPARE(w.windowTitle(), QStringLiteral("caf\uFFFD.txt - Mirvel [Text]"));
@@ -81,7 +77,6 @@ private slots:
         QVERIFY(ini.contains("\nDatei2=" + latin1 + "\n"));
 
         // After a restart the list opens the same files.
-        SetCommandLine({QStringLiteral("mirvel")});
         TfrmMain again;
         again.RecentFileClick(1);
         QCOMPARE(EncodeFileName(again.Document().FileName()), latin1);

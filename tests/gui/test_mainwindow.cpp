@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's document lifecycle, title, status bar, unsaved-changes
 // flows, dropped files and closing, on a real editor control.
-#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
 #include "notes/uInstance.h"
@@ -29,10 +28,7 @@ class TestMainWindow : public QObject {
     static QString Panel(TfrmMain& w, int i) { return w.StatusPanel(i)->text(); }
 
 private slots:
-    void init() {
-        SetCommandLine({QStringLiteral("mirvel")});
-        SetSystemEncodingForTesting("cp1252");
-    }
+    void init() { SetSystemEncodingForTesting("cp1252"); }
 
     void newDocumentShowsDefaults() {
         TSandbox box;
@@ -273,12 +269,12 @@ private slots:
         QCOMPARE(w.Document().FileName(), a);
     }
 
-    void commandLineFileOpensAtStart() {
+    void startFileOpensAtStart() {
         TSandbox box;
         const QString b = box.Write(QStringLiteral("b.txt"), "B");
-        SetCommandLine({QStringLiteral("mirvel"), box.Path(QStringLiteral("missing.txt")), QStringLiteral("--x"), b});
-        TfrmMain w;
+        TfrmMain w(TMainRole::Editor, b);
         QCOMPARE(w.Document().FileName(), b);
+        QCOMPARE(w.Document().FileBytes(), QByteArray("B"));
     }
 
     void narrowStatusBarKeepsPathPanelUsable() {

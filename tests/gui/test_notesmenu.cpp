@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's notes side in a plain editor (not the host): the Notes
 // menu lists the newest notes, and detaching text creates notes on disk.
-#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
 #include "notes/uInstance.h"
@@ -36,8 +35,6 @@ class TestNotesMenu : public QObject {
     }
 
 private slots:
-    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
-
     void listsTheTwelveNewestWithEscapedTitles() {
         TSandbox box;
         TfrmMain w;
@@ -125,14 +122,10 @@ private slots:
     // trashed nothing holds it, while a main window the user opened does.
     void hostWithoutTrayEndsWithItsLastNote() {
         TSandbox box;
-        QTemporaryDir runtime;
-        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        InitInstanceName(NotesFolder);
+        TRuntimeSandbox runtime;
         for (const bool userOpened : {true, false}) {
             QVERIFY(TryBecomeHost());
-            TfrmMain w;
+            TfrmMain w(TMainRole::HiddenHost);
             QVERIFY(w.IsNoteHost());
             w.ShowStandIn();
             if (userOpened) w.ShowMainWindow();
@@ -141,11 +134,6 @@ private slots:
             QCOMPARE(IsHost(), userOpened);
             StopHost();
         }
-        InstanceName.clear();
-        if (oldRuntime.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", oldRuntime);
     }
 
     // notes.ini a folder: notes still list, and a note whose settings cannot

@@ -31,6 +31,8 @@ class TestNoteWindow : public QObject {
 
     QTemporaryDir* FDir = nullptr;
     QFont FEditorFont;
+    // Stands in for the main window as the receiver of the registry's signals.
+    QObject* FReceiver = nullptr;
 
     QString NewNote(const QString& text, bool onTop = true, int color = 0) {
         return CreateNote(text, QDateTime::currentDateTime(), onTop, color);
@@ -40,11 +42,11 @@ class TestNoteWindow : public QObject {
         w->memNote->moveCursor(QTextCursor::End);
         QTest::keyClicks(w->memNote, text);
     }
-    static void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
     void init() {
         FDir = new QTemporaryDir;
+        FReceiver = new QObject;
         NotesFolder = FDir->path();
         FEditorFont = QFont(QStringLiteral("DejaVu Sans Mono"));
         FEditorFont.setPixelSize(15);
@@ -59,8 +61,8 @@ private slots:
             dialogs.Answers.enqueue(QMessageBox::Discard);
         CloseAllNotes(false);
         FlushDeletes();
-        OnNoteListChanged = nullptr;
-        OnOpenInEditor = nullptr;
+        delete FReceiver; // and with it every connection a test made
+        FReceiver = nullptr;
         delete FDir;
     }
 
@@ -480,7 +482,12 @@ private slots:
 
     void registryFindsOpensOnceAndClosesAll() {
         QList<TfrmNote*> changes;
-        OnNoteListChanged = [&](TfrmNote* w) { changes.append(w); };
+        int listChanges = 0;
+        connect(&NoteRegistry(), &TNoteRegistry::NoteOpened, FReceiver,
+                [&](TfrmNote* w) { changes.append(w); });
+        connect(&NoteRegistry(), &TNoteRegistry::NoteClosed, FReceiver,
+                [&](TfrmNote* w) { changes.append(w); });
+        connect(&NoteRegistry(), &TNoteRegistry::NoteListChanged, FReceiver, [&] { ++listChanges; });
         const QString a = NewNote(QStringLiteral("A"), false); // never placed, not on top: quiet
         const QString b = NewNote(QStringLiteral("B"));
         const QPoint first = NextNotePosition(260, 200);
@@ -494,11 +501,14 @@ private slots:
         QCOMPARE(NoteWindowCount(), 2);
         QCOMPARE(NoteWindowAt(1), wb);
         QCOMPARE(changes, (QList<TfrmNote*>{wa, wb}));
+        QCOMPARE(Open(a), wa); // already open: no change
+        QCOMPARE(listChanges, 2);
         QVERIFY(wb->geometry().topLeft() != wa->geometry().topLeft());
 
         CloseAllNotes(true); // quitting: both reopen at the next start
         QCOMPARE(NoteWindowCount(), 0);
-        QCOMPARE(changes.size(), 4);
+        QCOMPARE(changes, (QList<TfrmNote*>{wa, wb, wa, wb}));
+        QCOMPARE(listChanges, 4);
         QCOMPARE(ListOpenNotes().size(), 2);
         const TNoteSettings s = ReadNoteSettings(a);
         QVERIFY(s.Valid);
@@ -533,13 +543,25 @@ private slots:
 
     void openInMainWindowHandsOverTheSavedText() {
         QString opened;
-        OnOpenInEditor = [&](const QString& path) {
-            opened = LoadNoteText(path);
-            return true;
-        };
+        bool accept = false;
         const QString path = NewNote(QStringLiteral("To edit"));
         TfrmNote* w = Open(path);
+        QVERIFY(!w->miInEditor->isVisible()); // nothing could open it
+        connect(&NoteRegistry(), &TNoteRegistry::OpenInEditorRequested, FReceiver,
+                [&](const QString& name, bool* done) {
+                    opened = LoadNoteText(name);
+                    *done = accept;
+                });
+        // The menu looks again each time it opens.
+        w->pmNote->popup(w->mapToGlobal(QPoint()));
         QVERIFY(w->miInEditor->isVisible());
+        w->pmNote->hide();
+        Type(w, QStringLiteral("?"));
+        w->miInEditor->trigger(); // declined (the user kept the main window's changes): the note stays
+        QCOMPARE(opened, QStringLiteral("To edit?"));
+        QCOMPARE(NoteWindowCount(), 1);
+        accept = true;
+        w->memNote->setPlainText(QStringLiteral("To edit"));
         Type(w, QStringLiteral("!"));
         w->miInEditor->trigger();
         QCOMPARE(opened, QStringLiteral("To edit!"));

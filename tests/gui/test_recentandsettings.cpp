@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Recent files in the File menu, and the window's settings across restarts.
-#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
 #include "notes/uInstance.h"
@@ -35,8 +34,6 @@ class TestRecentAndSettings : public QObject {
     }
 
 private slots:
-    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
-
     void listFollowsOpensAndSaves() {
         TSandbox box;
         QStringList files;

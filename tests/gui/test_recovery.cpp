@@ -2,7 +2,6 @@
 // The main window's recovery copy: kept while the document is modified and at
 // a quit by signal, removed when the document is saved or given up, offered
 // at start and put back as a modified document.
-#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
 #include "notes/uInstance.h"
@@ -45,10 +44,7 @@ class TestRecovery : public QObject {
     }
 
 private slots:
-    void init() {
-        SetCommandLine({QStringLiteral("mirvel")});
-        SetSystemEncodingForTesting("cp1252");
-    }
+    void init() { SetSystemEncodingForTesting("cp1252"); }
 
     void quitBySignalKeepsTheDocument() {
         TSandbox box;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search pane: searching, the list and its label, navigation with the
 // marked line, replace and replace all.
-#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
 #include "notes/uInstance.h"
@@ -40,8 +39,6 @@ class TestSearchPane : public QObject {
     static void SetText(TfrmMain& w, const QByteArray& text) { w.Editor()->SetTextBytes(text); }
 
 private slots:
-    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
-
     void listEntriesAndCount() {
         TSandbox box;
         TfrmMain w;

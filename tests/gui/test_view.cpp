@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Zoom, the font dialog's results, wrap, margin line and colour schemes on the
 // real editor.
-#include "core/uCommandLine.h"
 #include "GuiTestSupport.h"
 
 #include "core/uIni.h"
@@ -42,8 +41,6 @@ class TestView : public QObject {
     static long Rgb(TColor c) { return long(c); } // Scintilla holds colours as 0x00BBGGRR too
 
 private slots:
-    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
-
     void zoomChangesTheOneFontHeight() {
         TSandbox box;
         {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
@@ -143,11 +144,12 @@ protected:
         FOldXdg = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
         InitInstanceName(FRuntime.filePath(QStringLiteral("notes")));
-        OnNoteRequest = [this](const QString& path) { FReceived << path; };
+        FReceiver = std::make_unique<QObject>();
+        Receive([this](const QString& path) { FReceived << path; });
     }
     void TearDown() override {
         StopHost();
-        OnNoteRequest = nullptr;
+        FReceiver.reset(); // disconnects
         InstanceName.clear();
         if (FOldXdg.isNull())
             qunsetenv("XDG_RUNTIME_DIR");
@@ -165,9 +167,16 @@ protected:
         FReceived.clear();
     }
 
+    // Replaces the receiver of the host's requests.
+    void Receive(std::function<void(const QString&)> receive) {
+        QObject::disconnect(&NotesHost(), &TNotesHost::NoteRequested, FReceiver.get(), nullptr);
+        QObject::connect(&NotesHost(), &TNotesHost::NoteRequested, FReceiver.get(), std::move(receive));
+    }
+
     QTemporaryDir FRuntime;
     QByteArray FOldXdg;
     QStringList FReceived;
+    std::unique_ptr<QObject> FReceiver;
 };
 } // namespace
 
@@ -215,12 +224,12 @@ TEST_F(InstanceHost, DeliversExactPathsInOrder) {
     ::close(fd);
 }
 
-TEST_F(InstanceHost, HookMayStopTheHost) {
+TEST_F(InstanceHost, ReceiverMayStopTheHost) {
     ASSERT_TRUE(TryBecomeHost());
-    OnNoteRequest = [this](const QString& path) {
+    Receive([this](const QString& path) {
         FReceived << path;
         StopHost();
-    };
+    });
     ASSERT_TRUE(SendToHost(QStringLiteral("/quit")));
     ASSERT_TRUE(WaitFor([&] { return !FReceived.isEmpty(); }, kPatienceMs));
     PollNoteRequests();
@@ -229,14 +238,14 @@ TEST_F(InstanceHost, HookMayStopTheHost) {
     EXPECT_TRUE(TryBecomeHost());
 }
 
-// The hook runs from a queued call of the event loop: a request it fails on
+// The receiver runs from a queued call of the event loop: a request it fails on
 // is dropped alone, and delivery goes on with the next ones.
-TEST_F(InstanceHost, AFailingHookDropsOnlyItsRequest) {
+TEST_F(InstanceHost, AFailingReceiverDropsOnlyItsRequest) {
     ASSERT_TRUE(TryBecomeHost());
-    OnNoteRequest = [this](const QString& path) {
+    Receive([this](const QString& path) {
         if (path == QLatin1String("/bad")) throw std::runtime_error("no such note");
         FReceived << path;
-    };
+    });
     const int fd = RawConnect();
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(WriteAll(fd, Frame(1, "/bad") + Frame(1, "/a")));
