@@ -2,7 +2,6 @@
 // The about box: version text, keys that close it, the source link.
 #include "GuiTestSupport.h"
 
-#include "core/uCommandLine.h"
 #include "dialogs/uAbout.h"
 #include "dialogs/uVersion.h"
 #include "main/uMain.h"
@@ -25,8 +24,6 @@ public slots:
 class TestAbout : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
-
     void showsTheVersionOfTheStatusBar() {
         TfrmAbout box;
         QCOMPARE(box.lblVersion->text(), VersionText());

@@ -6,7 +6,6 @@
 #include "../support/CatalogCheck.h"
 #include "GuiTestSupport.h"
 
-#include "core/uCommandLine.h"
 #include "dialogs/uAbout.h"
 #include "dialogs/uTranslate.h"
 #include "editor/uFontDialogForm.h"
@@ -100,8 +99,6 @@ class TestCatalogs : public QObject {
     }
 
 private slots:
-    void init() { SetCommandLine({QStringLiteral("mirvel")}); }
-
     // A window's own title is looked up as "<class>.caption", the form the
     // catalogs use, not with the window's object name in between.
     void windowTitleKeyIsTheClassAlone() {

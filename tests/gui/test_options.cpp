@@ -2,7 +2,6 @@
 // The options dialog: what it shows for stored values, what it gives back.
 #include "GuiTestSupport.h"
 
-#include "core/uCommandLine.h"
 #include "editor/uAppearance.h"
 #include "editor/uEditor.h"
 #include "editor/uTheme.h"
@@ -172,7 +171,6 @@ private slots:
 
     // Tools > Options...: OK applies the choices to the window and saves them.
     void theWindowAppliesAndSaves() {
-        SetCommandLine({QStringLiteral("mirvel")});
         TSandbox box;
         TfrmMain w;
         QCOMPARE(w.Editor()->wrapMode(), QsciScintilla::WrapNone);
