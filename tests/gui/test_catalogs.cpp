@@ -68,13 +68,10 @@ class TestCatalogs : public QObject {
     static QList<QPair<QString, QString>> KeysOfAllWindows() {
         QList<QPair<QString, QString>> keys;
         {
-            // The note opens while the main window lives: the main window
-            // hooks itself into the note list and does not unhook.
             TfrmMain w;
             keys += CaptionKeys(&w);
             QPointer<TfrmNote> n =
-                OpenNoteWindow(CreateNote(QStringLiteral("x"), QDateTime::currentDateTime(), true, 0),
-                               QFont(), SchemeColors(0), false);
+                OpenNoteWindow(CreateNote(QStringLiteral("x"), QDateTime::currentDateTime(), true, 0), false);
             if (n) keys += CaptionKeys(n);
             CloseAllNotes(false);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
