@@ -8,7 +8,9 @@ QHash<QString, QString>& Catalog() {
 }
 } // namespace
 
-QString TResString::Text() const { return TranslateText(Key, Default); }
+QString TResString::Text() const {
+    return TranslateText(Key, Default);
+}
 
 QString TranslateText(const char* key, const char* defaultText) {
     const auto& catalog = Catalog();
@@ -19,7 +21,18 @@ QString TranslateText(const char* key, const char* defaultText) {
     return QString::fromUtf8(defaultText);
 }
 
-void SetCurrentCatalog(QHash<QString, QString> catalog) { Catalog() = std::move(catalog); }
+namespace {
+int Generation = 0;
+}
+
+void SetCurrentCatalog(QHash<QString, QString> catalog) {
+    Catalog() = std::move(catalog);
+    ++Generation;
+}
+
+int CatalogGeneration() {
+    return Generation;
+}
 
 QString FormatText(const QString& format, const QStringList& args) {
     QString out;

@@ -17,7 +17,10 @@ struct TResString {
 };
 
 // Declares a named text inside a module's header: RESSTR(rsUntitled, "umain.rsuntitled", "Untitled");
-#define RESSTR(name, key, text) inline constexpr TResString name{key, text}
+#define RESSTR(name, key, text)                                                                              \
+    inline constexpr TResString name {                                                                       \
+        key, text                                                                                            \
+    }
 
 // Fills a catalog text's placeholders in order: each "%d" or "%s" takes the
 // next argument, "%%" is a percent sign. Translations keep the placeholders,
@@ -30,3 +33,6 @@ QString TranslateText(const char* key, const char* defaultText);
 // Replaces the catalog in effect (key -> translated text). An empty map means
 // English, the built-in texts.
 void SetCurrentCatalog(QHash<QString, QString> catalog);
+// Counts the catalog replacements, so that a window can tell whether its
+// captions were read from the catalog in effect.
+int CatalogGeneration();
