@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     InstallCatalogs(); // the first start writes the files
 
     std::printf("| step | time |\n|---|---|\n");
+    std::printf("| BuiltInCatalogs (resources) | %.2f ms |\n", BestOf5([] { (void)BuiltInCatalogs(); }));
+    std::printf("| LanguagesDir (write test) | %.2f ms |\n", BestOf5([] { (void)LanguagesDir(); }));
     std::printf("| InstallCatalogs, files unchanged | %.2f ms |\n", BestOf5([] { InstallCatalogs(); }));
     std::printf("| SetLanguage(\"de\") | %.2f ms |\n", BestOf5([] { SetLanguage(QStringLiteral("de")); }));
     std::printf("| start-up: both | %.2f ms |\n", BestOf5([] {
