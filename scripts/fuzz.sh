@@ -9,7 +9,7 @@ set -e
 cd "$(dirname "$0")/.."
 SECS=${1:-120}
 [ $# -gt 0 ] && shift
-TARGETS=${*:-"fuzz_json_scanner fuzz_markdown_scanner fuzz_placeholder"}
+TARGETS=${*:-"fuzz_json_scanner fuzz_markdown_scanner fuzz_placeholder fuzz_po"}
 BUILD_DIR=${BUILD_DIR:-build-fuzz}
 
 if ! command -v clang++-14 >/dev/null 2>&1 || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then

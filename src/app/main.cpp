@@ -7,6 +7,8 @@
 #include "core/uRecovery.h"
 #include "core/uSettings.h"
 #include "dialogs/uVersion.h"
+#include "i18n/uLanguages.h"
+#include "i18n/uSetLanguage.h"
 #include "main/uMain.h"
 
 #include <QApplication>
@@ -67,7 +69,10 @@ int main(int argc, char** argv) {
     // Our own argument list stays authoritative (QApplication may take its own
     // options out of argv).
 
-    // Steps 3-4: built-in catalogs and the language setting join here.
+    // Steps 3-4: the built-in catalogs on disk, then the language setting,
+    // before any window exists.
+    InstallCatalogs();
+    SetLanguage(ReadLanguageSetting());
 
     // Steps 5-6: the notes folder and the host's instance name.
     NotesFolder = SettingsFolder() + QStringLiteral("notes");

@@ -57,6 +57,16 @@ void ApplyHint(QObject* o, const QString& text) {
     }
 }
 
+// A dialog or other window parented to this one is a window of its own with
+// its own keys; only menus (pop-ups) belong to the window that owns them.
+bool InOtherWindow(const QObject* o, const QWidget* window) {
+    for (; o && o != window; o = o->parent()) {
+        const auto* w = qobject_cast<const QWidget*>(o);
+        if (w && w->isWindow() && w->windowType() != Qt::Popup) return true;
+    }
+    return false;
+}
+
 QString PlainCaption(QString text) {
     // "&Open..." -> "Open": what a screen reader should say.
     text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
@@ -91,10 +101,11 @@ QList<QPair<QString, QString>> CaptionKeys(QWidget* window) {
 }
 
 void RetranslateWindow(QWidget* window) {
+    window->setProperty("mirvelCatalogGeneration", CatalogGeneration());
     QList<QObject*> objects = window->findChildren<QObject*>();
     objects.prepend(window);
     for (QObject* o : objects) {
-        if (o->objectName().isEmpty()) continue;
+        if (o->objectName().isEmpty() || InOtherWindow(o, window)) continue;
         const QVariant caption = o->property(CaptionProp);
         QString text;
         if (caption.isValid()) {

@@ -19,7 +19,16 @@ QString TranslateText(const char* key, const char* defaultText) {
     return QString::fromUtf8(defaultText);
 }
 
-void SetCurrentCatalog(QHash<QString, QString> catalog) { Catalog() = std::move(catalog); }
+namespace {
+int Generation = 0;
+}
+
+void SetCurrentCatalog(QHash<QString, QString> catalog) {
+    Catalog() = std::move(catalog);
+    ++Generation;
+}
+
+int CatalogGeneration() { return Generation; }
 
 QString FormatText(const QString& format, const QStringList& args) {
     QString out;

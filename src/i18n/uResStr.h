@@ -30,3 +30,6 @@ QString TranslateText(const char* key, const char* defaultText);
 // Replaces the catalog in effect (key -> translated text). An empty map means
 // English, the built-in texts.
 void SetCurrentCatalog(QHash<QString, QString> catalog);
+// Counts the catalog replacements, so that a window can tell whether its
+// captions were read from the catalog in effect.
+int CatalogGeneration();
