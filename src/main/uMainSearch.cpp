@@ -112,6 +112,7 @@ void TfrmMain::CreateSearchPanel() {
     grid->addWidget(lblCount, 9, 0, 1, 3);
 
     lbResults = Named<QListView>(pnlSearch, "lbResults");
+    SetAccessibleName(lbResults, "Search results");
     lbResults->setUniformItemSizes(true); // rows are laid out without asking every entry
     lbResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbResults->setSelectionMode(QAbstractItemView::SingleSelection);
