@@ -4,6 +4,7 @@
 #include "i18n/uResStr.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QGroupBox>
 #include <QHash>
@@ -19,6 +20,26 @@ namespace {
 const char* const CaptionProp = "mirvelCaption";
 const char* const HintProp = "mirvelHint";
 const char* const NameProp = "mirvelAccessibleName";
+const char* const TitleWatchProp = "mirvelTitleWatch";
+
+// Qt answers a window's name with its title but does not tell listeners when
+// the title changes; a screen reader would go on announcing the old one.
+class TTitleNameWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowTitleChange && QAccessible::isActive()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->accessibleName().isEmpty()) {
+                QAccessibleEvent changed(window, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&changed);
+            }
+        }
+        return false;
+    }
+};
 
 QString Key(const QWidget* window, const QObject* control, const char* property) {
     const QString windowClass = QString::fromLatin1(window->metaObject()->className());
@@ -147,6 +168,10 @@ void SetAccessibleName(QObject* control, const char* englishText) {
 void RetranslateWindow(QWidget* window) {
     QList<QObject*> objects = window->findChildren<QObject*>();
     objects.prepend(window);
+    if (!window->property(TitleWatchProp).toBool()) {
+        window->setProperty(TitleWatchProp, true);
+        window->installEventFilter(new TTitleNameWatch(window));
+    }
     // A field is called what the label in front of it says.
     QHash<QObject*, QLabel*> labels;
     for (QObject* o : objects)
