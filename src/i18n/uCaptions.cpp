@@ -22,20 +22,24 @@ const char* const HintProp = "mirvelHint";
 const char* const NameProp = "mirvelAccessibleName";
 const char* const TitleWatchProp = "mirvelTitleWatch";
 
-// Qt answers a window's name with its title but does not tell listeners when
-// the title changes; a screen reader would go on announcing the old one.
+// Qt answers a window's name with its title (with its icon text while it is
+// minimised, which this program never sets otherwise) but does not tell
+// listeners when the title changes; a screen reader would go on announcing
+// the old one, or nothing for the minimised stand-in of the notes host.
 class TTitleNameWatch : public QObject {
 public:
-    using QObject::QObject;
+    explicit TTitleNameWatch(QWidget* window) : QObject(window) {
+        window->setWindowIconText(window->windowTitle());
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowTitleChange && QAccessible::isActive()) {
-            auto* window = static_cast<QWidget*>(watched);
-            if (window->accessibleName().isEmpty()) {
-                QAccessibleEvent changed(window, QAccessible::NameChanged);
-                QAccessible::updateAccessibility(&changed);
-            }
+        if (event->type() != QEvent::WindowTitleChange) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        window->setWindowIconText(window->windowTitle());
+        if (QAccessible::isActive() && window->accessibleName().isEmpty()) {
+            QAccessibleEvent changed(window, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&changed);
         }
         return false;
     }
