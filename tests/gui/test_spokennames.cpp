@@ -4,10 +4,13 @@
 #include "GuiTestSupport.h"
 #include "core/uCommandLine.h"
 
+#include "dialogs/uAbout.h"
 #include "editor/uEditor.h"
+#include "editor/uFontDialogForm.h"
 #include "i18n/uCaptions.h"
 #include "i18n/uResStr.h"
 #include "main/uMain.h"
+#include "main/uOptions.h"
 #include "notes/uInstance.h"
 #include "notes/uNote.h"
 #include "notes/uNotes.h"
@@ -211,6 +214,24 @@ private slots:
             QCOMPARE(Spoken(note, object), word);
         const QStringList heard = DesignNamesHeard(note);
         QVERIFY2(heard.isEmpty(), qPrintable(heard.join(u'\n')));
+    }
+
+    // The dialogs: called by their titles, their fields by their labels.
+    void dialogsSpeakTitleAndWords() {
+        TfrmFont font;
+        TfrmOptions options;
+        TfrmAbout about;
+        for (QWidget* dialog :
+             {static_cast<QWidget*>(&font), static_cast<QWidget*>(&options), static_cast<QWidget*>(&about)}) {
+            QCOMPARE(Spoken(dialog), dialog->windowTitle());
+            const QStringList heard = DesignNamesHeard(dialog);
+            QVERIFY2(heard.isEmpty(), qPrintable(heard.join(u'\n')));
+        }
+        QCOMPARE(Spoken(&font, "edSize"), QStringLiteral("Size"));
+        QCOMPARE(Spoken(&font, "lbFonts"), QStringLiteral("Fonts"));
+        QCOMPARE(Spoken(&options, "cmbLang"), QStringLiteral("Language"));
+        QCOMPARE(Spoken(&options, "edCommentToken"),
+                 QStringLiteral("Comment characters for unknown file types"));
     }
 
     // Listeners are told when a title, and so a window's name, changes.
