@@ -5,6 +5,7 @@
 #include "core/uCommandLine.h"
 
 #include "dialogs/uAbout.h"
+#include "dialogs/uTranslate.h"
 #include "editor/uEditor.h"
 #include "editor/uFontDialogForm.h"
 #include "i18n/uCaptions.h"
@@ -221,8 +222,9 @@ private slots:
         TfrmFont font;
         TfrmOptions options;
         TfrmAbout about;
-        for (QWidget* dialog :
-             {static_cast<QWidget*>(&font), static_cast<QWidget*>(&options), static_cast<QWidget*>(&about)}) {
+        TfrmTranslate translate;
+        for (QWidget* dialog : {static_cast<QWidget*>(&font), static_cast<QWidget*>(&options),
+                                static_cast<QWidget*>(&about), static_cast<QWidget*>(&translate)}) {
             QCOMPARE(Spoken(dialog), dialog->windowTitle());
             const QStringList heard = DesignNamesHeard(dialog);
             QVERIFY2(heard.isEmpty(), qPrintable(heard.join(u'\n')));
@@ -232,6 +234,8 @@ private slots:
         QCOMPARE(Spoken(&options, "cmbLang"), QStringLiteral("Language"));
         QCOMPARE(Spoken(&options, "edCommentToken"),
                  QStringLiteral("Comment characters for unknown file types"));
+        QCOMPARE(Spoken(&translate, "edFind"), QStringLiteral("Find"));
+        QCOMPARE(Spoken(&translate, "grdItems"), QStringLiteral("Translations"));
     }
 
     // Listeners are told when a title, and so a window's name, changes.
