@@ -167,7 +167,7 @@ private slots:
         QVERIFY2(DesignNamesHeard(&window).isEmpty(), qPrintable(DesignNamesHeard(&window).join(u'\n')));
 
         SetCurrentCatalog({
-            {QStringLiteral("qwidget.frmprobe.caption"), QStringLiteral("Probe-Fenster")},
+            {QStringLiteral("qwidget.caption"), QStringLiteral("Probe-Fenster")},
             {QStringLiteral("qwidget.btnopen.caption"), QStringLiteral("\u00d6&ffnen...")},
             {QStringLiteral("qwidget.btnclose.hint"), QStringLiteral("Suche schlie\u00dfen (Esc)")},
             {QStringLiteral("qwidget.minew.caption"), QStringLiteral("&Neu")},
