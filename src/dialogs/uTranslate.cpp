@@ -165,6 +165,7 @@ TfrmTranslate::TfrmTranslate(QWidget* parent) : QDialog(parent) {
     FModel = new TTranslateModel(this);
     grdItems = new TTranslateGrid(this);
     grdItems->setObjectName(QStringLiteral("grdItems"));
+    SetAccessibleName(grdItems, "Translations");
     grdItems->setModel(FModel);
     grdItems->setShowGrid(true);
     grdItems->setSelectionMode(QAbstractItemView::ContiguousSelection);

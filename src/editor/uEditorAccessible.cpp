@@ -200,6 +200,13 @@ QAccessible::State TEditorAccessible::state() const {
     return st;
 }
 
+QString TEditorAccessible::text(QAccessible::Text t) const {
+    QString text = QAccessibleWidget::text(t);
+    // Never the object name: a screen reader speaks this as the editor's name.
+    if (t == QAccessible::Name && text.isEmpty()) text = rsEditorText;
+    return text;
+}
+
 void* TEditorAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
     if (type == QAccessible::EditableTextInterface)

@@ -5,10 +5,15 @@
 // out only while assistive technology listens.
 #pragma once
 
+#include "i18n/uResStr.h"
+
 #include <QAccessibleWidget>
 #include <QtGlobal>
 
 class TEditor;
+
+// What a screen reader calls an editor that was given no name of its own.
+RESSTR(rsEditorText, "ueditoraccessible.rseditortext", "Text");
 
 class TEditorAccessible : public QAccessibleWidget,
                           public QAccessibleTextInterface,
@@ -22,7 +27,7 @@ public:
 
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
-    QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
+    QString text(QAccessible::Text t) const override;
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;

@@ -169,6 +169,9 @@ void TfrmMain::CreateToolBar() {
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setIconSize(QSize(24, 24));
     SetCaption(ToolBar1, "Tool bar");
+    // The button Qt shows when the window is too narrow for every tool button.
+    if (auto* more = ToolBar1->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        SetAccessibleName(more, "More buttons");
     // Detaching text as a note arrives with the notes; the button is there already.
     miDetachNote = NewAction(nullptr, "miDetachNote", "&Detach text as a note");
     miDetachNote->setEnabled(false);
@@ -206,6 +209,7 @@ void TfrmMain::CreateToolBar() {
 void TfrmMain::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
+    SetAccessibleName(bar, "Status");
     bar->setSizeGripEnabled(false);
     static const char* const names[6] = {"pnlStatusPath",   "pnlStatusCaret",   "pnlStatusEncoding",
                                          "pnlStatusLineEnd", "pnlStatusVersion", "pnlStatusGrip"};
@@ -221,7 +225,7 @@ void TfrmMain::CreateStatusBar() {
         bar->addWidget(label, i == 0 ? 1 : 0);
         FPanels[i] = label;
     }
-    FPanels[5]->setAccessibleName(QStringLiteral("Size grip"));
+    SetAccessibleName(FPanels[5], "Size grip");
     FPanels[5]->setTextInteractionFlags(Qt::NoTextInteraction);
     auto* gripLayout = new QHBoxLayout(FPanels[5]);
     gripLayout->setContentsMargins(0, 0, 0, 0);

@@ -31,6 +31,7 @@ template <class T> T* Named(QWidget* parent, const char* name) {
 
 TSearchPanel::TSearchPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pnlSearch"));
+    SetAccessibleName(this, "Search");
     hide();
     CreateControls();
 }
@@ -86,6 +87,7 @@ void TSearchPanel::CreateControls() {
     grid->addWidget(lblCount, 9, 0, 1, 3);
 
     lbResults = Named<QListView>(this, "lbResults");
+    SetAccessibleName(lbResults, "Search results");
     lbResults->setUniformItemSizes(true); // rows are laid out without asking every entry
     lbResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbResults->setSelectionMode(QAbstractItemView::SingleSelection);

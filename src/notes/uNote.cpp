@@ -204,6 +204,7 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
 
     memNote = new QPlainTextEdit(this);
     memNote->setObjectName(QStringLiteral("memNote"));
+    SetAccessibleName(memNote, "Text");
     memNote->setFrameShape(QFrame::NoFrame);
     memNote->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memNote->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -212,6 +213,7 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
 
     pnlGrip = new QWidget(this);
     pnlGrip->setObjectName(QStringLiteral("pnlGrip"));
+    SetAccessibleName(pnlGrip, "Size grip");
     pnlGrip->setFixedSize(GripSize, GripSize);
     pnlGrip->setAutoFillBackground(true);
     pnlGrip->setCursor(Qt::SizeFDiagCursor);

@@ -6,8 +6,10 @@
 # screen reader follows, asking on each what Orca asks (caret, character
 # count, the caret's line). Focusing the editor, moving the caret, typing and
 # deleting must each be heard with character offsets that count multi-byte
-# text right, and with the caret's line. Then the same on a long line that
-# has no line break, where the window must keep answering.
+# text right, and with the caret's line. The window is called by its title,
+# and listeners hear when that changes, and no part of it is called by an
+# object name. Then the same on a long line that has no line break, where the
+# window must keep answering.
 
 # A private session bus, so that the accessibility bus is ours alone. Its
 # daemons talk on standard error, which the bus session sends nowhere; this
@@ -42,12 +44,17 @@ dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesk
     string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
     fail "cannot switch toolkit accessibility on"
 
-# The listener writes one JSON line per event it hears from a text object.
+# The listener writes one JSON line per event it hears from a text object,
+# and one per change of a name.
 cat >"$tmp/listen.py" <<'EOF'
 import json, sys, pyatspi
 out = open(sys.argv[1], "a", buffering=1)
 def heard(event):
     record = {"type": event.type, "d1": event.detail1, "d2": event.detail2}
+    if event.type.startswith("object:property-change:accessible-name"):
+        record.update(name=event.source.name, role=event.source.getRoleName())
+        out.write(json.dumps(record, ensure_ascii=False, sort_keys=True) + "\n")
+        return
     if isinstance(event.any_data, str):
         record["data"] = event.any_data
     try:
@@ -58,7 +65,8 @@ def heard(event):
     except Exception:
         return  # not a text
     out.write(json.dumps(record, ensure_ascii=False, sort_keys=True) + "\n")
-for kind in ("object:text-caret-moved", "object:text-changed", "focus:", "object:state-changed:focused"):
+for kind in ("object:text-caret-moved", "object:text-changed", "focus:", "object:state-changed:focused",
+             "object:property-change:accessible-name"):
     pyatspi.Registry.registerEventListener(heard, kind)
 open(sys.argv[2], "w").close()
 pyatspi.Registry.start()
@@ -68,6 +76,30 @@ EOF
 pids="$pids $!"
 listening() { [ -e "$tmp/listening" ]; }
 wait_for 15 listening || fail "the listener did not start: $(cat "$tmp/listen.err")"
+
+# The whole tree of one process's windows, menus included: one line per
+# window ("window ROLE NAME") and one per name that is an object name of the
+# program or of Qt ("design PATH NAME"): frmMain, SynEdit1, Splitter1,
+# StatusBar1, tbNew, edSearch, qt_splithandle_...
+cat >"$tmp/tree.py" <<'EOF'
+import re, sys, pyatspi
+pid = int(sys.argv[1])
+design = re.compile(r"^(qt_|_q_)|^(frm|tb|mi|btn|pnl|lbl|lb|ed|chk|mem|pm|tmr)[A-Z]|^[A-Z][A-Za-z]*[0-9]+$")
+def walk(node, path, depth):
+    if node is None or depth > 40:
+        return
+    role, name = node.getRoleName(), node.name or ""
+    if depth == 1:
+        print("window %s %s" % (role, name))
+    if design.search(name):
+        print("design %s/%s %s" % (path, role, name))
+    for child in node:
+        walk(child, path + "/" + role, depth + 1)
+desktop = pyatspi.Registry.getDesktop(0)
+for app in desktop:
+    if app is not None and app.get_process_id() == pid:
+        walk(app, "", 0)
+EOF
 
 # heard PATTERN...: a line of the log holds every pattern (fixed strings).
 heard() {
@@ -95,12 +127,23 @@ printf '\316\261\316\262\316\263 \316\264\316\255\nsecond line\n' >"$tmp/greek.t
 open_in_mirvel "$tmp/greek.txt"
 expect "the focused editor and its first line" '"type": "focus:' '"line": "αβγ δέ\n"' '"count": 19'
 
+"$PY" "$tmp/tree.py" "$app" >"$tmp/tree.txt" 2>"$tmp/tree.err" || fail "cannot read the tree: $(cat "$tmp/tree.err")"
+title=$(xdotool getwindowname "$wid")
+[ "$title" = "greek.txt - Mirvel [Text]" ] || fail "unexpected window title: $title"
+grep -qxF "window frame $title" "$tmp/tree.txt" ||
+    fail "the main window is not called by its title: $(grep '^window' "$tmp/tree.txt" | tr '\n' ' ')"
+if grep -q '^design' "$tmp/tree.txt"; then
+    fail "object names heard as names: $(grep '^design' "$tmp/tree.txt" | tr '\n' ' ')"
+fi
+
 xdotool key End
 expect "the caret at the end of the first line" '"type": "object:text-caret-moved"' '"caret": 6,' \
     '"line": "αβγ δέ\n"'
 
 xdotool type x
 expect "the typed letter at character 6" '"type": "object:text-changed:insert"' '"d1": 6, "d2": 1, "data": "x"'
+expect "the window's new name after the change" '"type": "object:property-change:accessible-name"' \
+    '"name": "*greek.txt - Mirvel [Text]"' '"role": "frame"'
 expect "the caret after the typed letter" '"type": "object:text-caret-moved"' '"caret": 7,' \
     '"line": "αβγ δέx\n"'
 
@@ -124,4 +167,4 @@ expect "the letter typed at the end of the long line" '"type": "object:text-chan
     '"d1": 180000, "d2": 1, "data": "z"'
 expect "the caret after it" '"type": "object:text-caret-moved"' '"caret": 180001,'
 
-echo "PASS: focus, caret moves, typing and deleting heard with the right characters and lines"
+echo "PASS: the window by its title, controls by words; focus, caret moves, typing and deleting heard with the right characters and lines"
