@@ -127,7 +127,7 @@ printf '\316\261\316\262\316\263 \316\264\316\255\nsecond line\n' >"$tmp/greek.t
 open_in_mirvel "$tmp/greek.txt"
 expect "the focused editor and its first line" '"type": "focus:' '"line": "αβγ δέ\n"' '"count": 19'
 
-"$PY" "$tmp/tree.py" "$app" >"$tmp/tree.txt" 2>"$tmp/tree.err" || fail "cannot read the tree: $(cat "$tmp/tree.err")"
+"$PY" "$tmp/tree.py" "$(cat "$base.pid")" >"$tmp/tree.txt" 2>"$tmp/tree.err" || fail "cannot read the tree: $(cat "$tmp/tree.err")"
 title=$(xdotool getwindowname "$wid")
 [ "$title" = "greek.txt - Mirvel [Text]" ] || fail "unexpected window title: $title"
 grep -qxF "window frame $title" "$tmp/tree.txt" ||

@@ -191,11 +191,8 @@ private slots:
     }
 
     void noteWindowSpeaksTitleAndWords() {
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
-        font.setPixelSize(15);
         TfrmNote* note = OpenNoteWindow(
-            CreateNote(QStringLiteral("Shopping\nmilk"), QDateTime::currentDateTime(), false, 0), font,
-            SchemeColors(0), true);
+            CreateNote(QStringLiteral("Shopping\nmilk"), QDateTime::currentDateTime(), false, 0), true);
         QVERIFY(note);
         QCOMPARE(note->windowTitle(), QStringLiteral("Shopping"));
         QCOMPARE(Spoken(note), QStringLiteral("Shopping"));
@@ -246,11 +243,8 @@ private slots:
         const auto closeNotes = qScopeGuard([] { CloseAllNotes(false); });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
-        font.setPixelSize(15);
         TfrmNote* note =
-            OpenNoteWindow(CreateNote(QStringLiteral("one"), QDateTime::currentDateTime(), false, 0), font,
-                           SchemeColors(0), true);
+            OpenNoteWindow(CreateNote(QStringLiteral("one"), QDateTime::currentDateTime(), false, 0), true);
         QVERIFY(note);
         SetListening(true);
         QTestAccessibility::clearEvents();
