@@ -165,8 +165,8 @@ QList<QPair<QString, QString>> CaptionKeys(QWidget* window) {
     objects.prepend(window);
     for (QObject* o : objects) {
         if (o->objectName().isEmpty()) continue;
-        for (const auto& [prop, property] :
-             {std::pair{CaptionProp, "caption"}, std::pair{HintProp, "hint"}}) {
+        for (const auto& [prop, property] : {std::pair{CaptionProp, "caption"}, std::pair{HintProp, "hint"},
+                                             std::pair{NameProp, "accessiblename"}}) {
             const QVariant english = o->property(prop);
             if (english.isValid()) keys.append({Key(window, o, property), english.toString()});
         }
