@@ -157,6 +157,8 @@ public:
     void miNotesFolderClick();
     void miAboutClick();
     void miOptionsClick();
+    // Switches to the language setting and renews every text built at run time.
+    void ApplyLanguage();
     void OpenNote(const QString& path, bool activate);
     void NoteRequestReceived(const QString& path);
     void ReopenNotes();

@@ -5,9 +5,12 @@
 #include "main/uOptions.h"
 
 #include "editor/uAppearance.h"
+#include "i18n/uSetLanguage.h"
+#include "notes/uNote.h"
 
 void TfrmMain::miOptionsClick() {
     bool editTranslation = false;
+    const QString language = FLanguage;
     int themeIndex = Appearance().ThemeIndex();
     if (!ShowOptions(this, FWrapLines, FMarginVisible, FMarginColumn, FWordHighlight, FForegroundOnStart,
                      themeIndex, FNoteColorMode, FLanguage, FCommentToken, editTranslation))
@@ -17,4 +20,18 @@ void TfrmMain::miOptionsClick() {
     ApplyWrapAndMargin();
     ApplyWordHighlight();
     SaveSettings();
+    if (FLanguage != language) ApplyLanguage();
+}
+
+void TfrmMain::ApplyLanguage() {
+    // Switches the catalog: every open window's captions and hints follow.
+    SetLanguage(FLanguage);
+    // Then the texts composed at run time, in this order.
+    RelabelEncodingMenus();
+    SetFileFilters();
+    RetranslateAllNotes();
+    RefreshRecentMenu();
+    UpdateNotesMenu();
+    UpdateStatusBar();
+    UpdateTitle();
 }
