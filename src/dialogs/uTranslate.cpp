@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/uTranslate.h"
 
+#include "dialogs/uDialogs.h"
 #include "i18n/uCaptions.h"
+#include "i18n/uLanguages.h"
 
 #include <QApplication>
 #include <QCollator>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 constexpr int ClientWidth = 760;
@@ -192,6 +197,7 @@ TfrmTranslate::TfrmTranslate(QWidget* parent) : QDialog(parent) {
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edFind, &QLineEdit::textChanged, this, &TfrmTranslate::edFindChange);
+    connect(btnRestore, &QPushButton::clicked, this, &TfrmTranslate::btnRestoreClick);
 
     auto* findRow = new QHBoxLayout;
     findRow->addWidget(lblFind);
@@ -256,4 +262,61 @@ bool TfrmTranslate::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmTranslate::LoadCatalog() {
+    FHasCatalog = false;
+    FCatalog = TPOCatalog();
+    const QString fileName = LanguageFileName(FLang);
+    if (fileName.isEmpty()) return false;
+    if (!QFileInfo::exists(fileName)) RestoreBuiltInCatalog(FLang);
+    QByteArray text;
+    if (!ReadCatalogFile(fileName, text)) return false;
+    ReadPO(text, FCatalog); // what could be read is edited, even from a damaged file
+    QList<TTranslateEntry> entries;
+    entries.reserve(FCatalog.Entries.size());
+    for (const TPOEntry& e : FCatalog.Entries)
+        entries.append({e.Key, e.Original, e.Translation});
+    SetCatalog(std::move(entries));
+    return true;
+}
+
+bool TfrmTranslate::SaveCatalog() {
+    if (!FHasCatalog) return false;
+    StoreGridEdits();
+    const QList<TTranslateEntry>& edited = FModel->Entries();
+    for (qsizetype i = 0; i < edited.size() && i < FCatalog.Entries.size(); ++i)
+        FCatalog.Entries[i].Translation = edited[i].Translation;
+    errno = 0;
+    if (WriteCatalogFile(LanguageFileName(FLang), WritePO(FCatalog))) return true;
+    const int error = errno;
+    ShowMessage(this, mkError,
+                rsTranslateSaveFailed.Text() + QStringLiteral("\r\n") +
+                    (error ? QString::fromLocal8Bit(std::strerror(error)) : LanguageFileName(FLang)));
+    return false;
+}
+
+void TfrmTranslate::btnRestoreClick() {
+    if (ShowMessage(this, mkQuestion, rsRestoreConfirm.Text(), QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
+        return;
+    if (!RestoreBuiltInCatalog(FLang)) {
+        ShowMessage(this, mkError, rsRestoreFailed.Text());
+        return;
+    }
+    LoadCatalog(); // filter and order stay; every edit so far is gone
+}
+
+bool EditTranslationFile(QWidget* parent, const QString& code) {
+    TfrmTranslate form(parent);
+    form.FLang = code;
+    if (!form.LoadCatalog()) {
+        ShowMessage(parent, mkInformation, rsNoTranslationFile.Text());
+        return false;
+    }
+    form.lblWhich->setText(FormatText(
+        rsEditingLanguage.Text(), {LanguageDisplayName(code), QFileInfo(LanguageFileName(code)).fileName()}));
+    form.btnRestore->setEnabled(!BuiltInCatalog(code).isEmpty());
+    if (form.exec() != QDialog::Accepted) return false;
+    return form.SaveCatalog();
 }

@@ -4,6 +4,7 @@
 // can be changed) on the right; a find box filters, a header click sorts.
 #pragma once
 
+#include "i18n/uPO.h"
 #include "i18n/uResStr.h"
 
 #include <QAbstractTableModel>
@@ -102,6 +103,16 @@ public:
     QPushButton* btnCancel = nullptr;
     TTranslateModel* FModel = nullptr;
 
+    // The language whose program catalog is edited.
+    QString FLang;
+    // Reads the catalog file (written from the built-in one first when it is
+    // missing); false when there is none.
+    bool LoadCatalog();
+    // Writes every entry back, ordered by key; false (after saying why) when
+    // the file could not be written.
+    bool SaveCatalog();
+    void btnRestoreClick();
+
     // The catalog being edited; false when there is none.
     bool HasCatalog() const { return FHasCatalog; }
     void SetCatalog(QList<TTranslateEntry> entries);
@@ -115,4 +126,9 @@ protected:
 
 private:
     bool FHasCatalog = false;
+    TPOCatalog FCatalog;
 };
+
+// Runs the editor on the program catalog of code; true only when the user
+// pressed OK and the catalog was written.
+bool EditTranslationFile(QWidget* parent, const QString& code);

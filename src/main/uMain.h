@@ -159,6 +159,8 @@ public:
     void miOptionsClick();
     // Switches to the language setting and renews every text built at run time.
     void ApplyLanguage();
+    // Opens the translation editor on the language in use and applies the result.
+    void EditTranslation();
     void OpenNote(const QString& path, bool activate);
     void NoteRequestReceived(const QString& path);
     void ReopenNotes();

@@ -4,7 +4,9 @@
 #include "main/uMain.h"
 #include "main/uOptions.h"
 
+#include "dialogs/uTranslate.h"
 #include "editor/uAppearance.h"
+#include "i18n/uLanguages.h"
 #include "i18n/uSetLanguage.h"
 #include "notes/uNote.h"
 
@@ -21,6 +23,12 @@ void TfrmMain::miOptionsClick() {
     ApplyWordHighlight();
     SaveSettings();
     if (FLanguage != language) ApplyLanguage();
+    if (editTranslation) EditTranslation();
+}
+
+void TfrmMain::EditTranslation() {
+    const QString code = FLanguage.isEmpty() ? CurrentLanguage : FLanguage;
+    if (EditTranslationFile(this, code)) ApplyLanguage();
 }
 
 void TfrmMain::ApplyLanguage() {

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The translation editor's grid: filter, sort, edits kept across both, keys.
+#include "GuiTestSupport.h"
+
+#include "dialogs/uDialogs.h"
 #include "dialogs/uTranslate.h"
+#include "i18n/uLanguages.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 QList<TTranslateEntry> Fixture() {
@@ -19,6 +25,12 @@ QList<TTranslateEntry> Fixture() {
         {QStringLiteral("a.filter"), QStringLiteral("Profile"), QStringLiteral("Profil")},
         {QStringLiteral("a.dup2"), QStringLiteral("Same"), QStringLiteral("Gleich")},
     };
+}
+
+int ReadBuiltInRows(const QString& code) {
+    TPOCatalog catalog;
+    ReadPO(BuiltInCatalog(code), catalog);
+    return int(catalog.Entries.size());
 }
 
 QStringList Column(const TTranslateModel& m, int column) {
@@ -88,6 +100,39 @@ private slots:
         f.edFind->clear();
         QCOMPARE(f.FModel->Entries()[2].Translation, QStringLiteral("Speichern"));
         QCOMPARE(f.FModel->Entries()[0].Original, QStringLiteral("&File"));
+    }
+
+    // German, as installed: one translation corrected and confirmed; the file
+    // is written whole, ordered by key, with CR LF.
+    void editsAndSavesTheCatalog() {
+        TSandbox box;
+        InstallCatalogs();
+        QString which;
+        int rows = 0;
+        QTimer::singleShot(0, [&] {
+            auto* f = qobject_cast<TfrmTranslate*>(QApplication::activeModalWidget());
+            QVERIFY(f);
+            which = f->lblWhich->text();
+            rows = f->FModel->Shown();
+            QVERIFY(f->btnRestore->isEnabled());
+            f->edFind->setText(QStringLiteral("&Datei"));
+            QCOMPARE(f->FModel->Shown(), 1);
+            f->FModel->setData(f->FModel->index(0, 1), QStringLiteral("Da&tei!"), Qt::EditRole);
+            f->edFind->clear();
+            f->btnOK->click();
+        });
+        QVERIFY(EditTranslationFile(nullptr, QStringLiteral("de")));
+        QCOMPARE(which, QStringLiteral("Language: Deutsch   (Mirvel.de.po)"));
+        QCOMPARE(rows, ReadBuiltInRows(QStringLiteral("de")));
+        QFile file(LanguageFileName(QStringLiteral("de")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("#: tfrmmain.mifile.caption\r\nmsgid \"&File\"\r\nmsgstr \"Da&tei!\"\r\n"));
+        QVERIFY(!text.contains("\n\n") && text.count("\r\n") == text.count('\n'));
+        // Without any catalog for a code there is nothing to edit, and it says so.
+        TScriptedDialogs dialogs;
+        QVERIFY(!EditTranslationFile(nullptr, QStringLiteral("xx")));
+        QCOMPARE(dialogs.Shown.size(), 1);
     }
 
     void findBoxKeys() {
