@@ -6,6 +6,7 @@
 #include "core/uPlatform.h"
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
+#include "i18n/uLanguages.h"
 #include "main/uSearchPanel.h"
 
 #include <QFileInfo>
@@ -63,8 +64,12 @@ bool TfrmMain::SaveToFile(const QString& fileName) {
     AddRecentFile(fileName);
     UpdateStatusBar();
     UpdateTitle();
-    // A corrected translation catalog saved from the editor takes effect here
-    // once catalogs exist.
+    // The catalog of the language in use, corrected and saved here, takes
+    // effect at once.
+    if (!CurrentLanguage.isEmpty()) {
+        const QString catalog = QFileInfo(LanguageFileName(CurrentLanguage)).canonicalFilePath();
+        if (!catalog.isEmpty() && QFileInfo(fileName).canonicalFilePath() == catalog) ApplyLanguage();
+    }
     return true;
 }
 

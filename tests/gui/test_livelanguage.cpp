@@ -3,6 +3,7 @@
 // its run-time texts, an open note window and Qt's own texts at once.
 #include "GuiTestSupport.h"
 
+#include "editor/uEditor.h"
 #include "i18n/uLanguages.h"
 #include "i18n/uSetLanguage.h"
 #include "main/uMain.h"
@@ -75,6 +76,34 @@ private slots:
                      QStringLiteral("Close note"));
             CloseAllNotes(true);
             FlushDeletes();
+        }
+        SetLanguage(QStringLiteral("en"));
+    }
+
+    // The catalog in use, corrected in the editor and saved, applies at once;
+    // saving another language's catalog does not.
+    void savingTheCatalogInUseAppliesIt() {
+        TSandbox box;
+        InstallCatalogs();
+        QFile ini(box.IniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write("[Editor]\nLanguage=de\n") > 0);
+        ini.close();
+        SetLanguage(QStringLiteral("de"));
+        {
+            TfrmMain w;
+            auto* file = w.findChild<QMenu*>(QStringLiteral("miFile"));
+            QCOMPARE(file->title(), QStringLiteral("&Datei"));
+            for (const char* code : {"fr", "de"}) {
+                const QString path = LanguageFileName(QString::fromLatin1(code));
+                w.OpenFile(path);
+                QByteArray text = w.Editor()->TextView().toByteArray();
+                const QByteArray from = code[0] == 'd' ? "msgstr \"&Datei\"" : "msgstr \"&Fichier\"";
+                QVERIFY(text.contains(from));
+                text.replace(from, "msgstr \"Da&teien\"");
+                w.Editor()->SetTextBytes(text);
+                QVERIFY(w.SaveToFile(path));
+                QCOMPARE(file->title(), QString::fromLatin1(code[0] == 'd' ? "Da&teien" : "&Datei"));
+            }
         }
         SetLanguage(QStringLiteral("en"));
     }
