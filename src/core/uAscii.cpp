@@ -28,3 +28,13 @@ bool AsciiEqualsIgnoreCase(QStringView a, QStringView b) {
         if (AsciiLower(a[i].unicode()) != AsciiLower(b[i].unicode())) return false;
     return true;
 }
+
+QString TrimmedOfControls(QStringView s) {
+    qsizetype first = 0;
+    qsizetype last = s.size();
+    while (first < last && s[first].unicode() <= 32)
+        ++first;
+    while (last > first && s[last - 1].unicode() <= 32)
+        --last;
+    return s.sliced(first, last - first).toString();
+}

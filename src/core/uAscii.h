@@ -45,3 +45,7 @@ bool AsciiEqualsIgnoreCase(QStringView a, QStringView b);
 inline bool AsciiStartsWithIgnoreCase(QByteArrayView s, QByteArrayView prefix) {
     return s.size() >= prefix.size() && AsciiEqualsIgnoreCase(s.first(prefix.size()), prefix);
 }
+
+// The text without blanks and control characters (U+0000..U+0020) at either
+// end; other white space is text.
+QString TrimmedOfControls(QStringView s);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/uTranslate.h"
 
+#include "core/uAscii.h"
 #include "dialogs/uDialogs.h"
 #include "i18n/uCaptions.h"
 #include "i18n/uLanguages.h"
@@ -25,15 +26,6 @@ constexpr int ClientHeight = 520;
 constexpr int FindWidth = 280;
 constexpr int RestoreWidth = 220;
 
-QString TrimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= 32)
-        ++first;
-    while (last > first && text[last - 1].unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
 } // namespace
 
 TTranslateModel::TTranslateModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -50,7 +42,7 @@ void TTranslateModel::SetEntries(QList<TTranslateEntry> entries) {
 }
 
 void TTranslateModel::SetFilter(const QString& filter) {
-    FFilter = TrimBlanks(filter).toLower();
+    FFilter = TrimmedOfControls(filter).toLower();
     Refresh();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/uOptions.h"
 
+#include "core/uAscii.h"
 #include "editor/uTheme.h"
 #include "i18n/uCaptions.h"
 #include "i18n/uLanguages.h"
@@ -49,19 +50,11 @@ QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption) {
     return check;
 }
 
-bool IsBlank(QChar c) {
-    return c.unicode() <= 32;
-}
 } // namespace
 
 QString NormalizeCommentToken(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && IsBlank(text[first]))
-        ++first;
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    return first == last ? QStringLiteral("#") : text.mid(first, last - first);
+    const QString token = TrimmedOfControls(text);
+    return token.isEmpty() ? QStringLiteral("#") : token;
 }
 
 TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
