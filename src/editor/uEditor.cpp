@@ -412,6 +412,18 @@ void TEditor::ReplaceRangeKeepingView(qsizetype start, qsizetype end, QByteArray
     SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstVisible));
 }
 
+TEditor::TViewPlace TEditor::ViewPlace() const {
+    return {CaretLine() - 1, CaretColumn() - 1, static_cast<long>(SendScintilla(SCI_GETFIRSTVISIBLELINE))};
+}
+
+void TEditor::RestoreViewPlace(const TViewPlace& place) {
+    const int line = std::max(0, std::min(place.Line, LineCount() - 1));
+    const qsizetype pos =
+        SendScintilla(SCI_FINDCOLUMN, static_cast<unsigned long>(line), static_cast<long>(place.Column));
+    SelectRange(pos, pos);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(place.FirstVisible));
+}
+
 void TEditor::DefineIndicator(int indicator, int style, const QColor& color, int alpha, int outlineAlpha,
                               bool under) {
     const auto ind = static_cast<unsigned long>(indicator);

@@ -108,6 +108,16 @@ public:
     qsizetype CaretPosition() const;
     // Selects from anchor to caret (byte offsets) and scrolls the caret into view.
     void SelectRange(qsizetype anchor, qsizetype caret);
+    // Where the caret and the view stand, to come back to after the text
+    // is replaced as a whole (a reload): the same line, or the last one
+    // when the text got shorter, and the same column as far as it reaches.
+    struct TViewPlace {
+        int Line = 0;
+        int Column = 0;
+        long FirstVisible = 0;
+    };
+    TViewPlace ViewPlace() const;
+    void RestoreViewPlace(const TViewPlace& place);
     QByteArray SelectedBytes() const;
     qsizetype SelectionStart() const;
     bool SelectionOnOneLine() const;

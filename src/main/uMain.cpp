@@ -62,20 +62,20 @@ TfrmMain::TfrmMain(TMainRole role, const QString& startFile, const QString& star
     resize(DesignWidth, DesignHeight);
     setAcceptDrops(true);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    SynEdit1 = new TEditor(Splitter1);
-    SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
-    pnlSearch = new TSearchPanel(Splitter1);
-    pnlSearch->SetEditor(SynEdit1);
-    Splitter1->setStretchFactor(0, 1);
-    setCentralWidget(Splitter1);
+    FSplitter = new QSplitter(Qt::Horizontal, this);
+    FSplitter->setObjectName(QStringLiteral("Splitter1"));
+    FSplitter->setChildrenCollapsible(false);
+    FEditor = new TEditor(FSplitter);
+    FEditor->setObjectName(QStringLiteral("SynEdit1"));
+    pnlSearch = new TSearchPanel(FSplitter);
+    pnlSearch->SetEditor(FEditor);
+    FSplitter->setStretchFactor(0, 1);
+    setCentralWidget(FSplitter);
     CreateFileWatch();
 
     // Font: the designed "Consolas", which falls back to the system's
     // fixed-pitch font where it is not installed.
-    SynEdit1->SetEditorFont(QStringLiteral("Consolas"), -DesignFontHeight, 0);
+    FEditor->SetEditorFont(QStringLiteral("Consolas"), -DesignFontHeight, 0);
     FBaseFontHeight = FFontHeight = DesignFontHeight;
 
 
@@ -92,10 +92,10 @@ TfrmMain::TfrmMain(TMainRole role, const QString& startFile, const QString& star
     SetFileFilters();
     RememberNormalBounds();
 
-    connect(SynEdit1, &QsciScintilla::textChanged, this, &TfrmMain::SynEdit1Change);
-    connect(SynEdit1, &QsciScintilla::modificationChanged, this, &TfrmMain::SynEdit1Change);
-    connect(SynEdit1, &QsciScintilla::cursorPositionChanged, this, &TfrmMain::SynEdit1StatusChange);
-    connect(SynEdit1, &TEditor::FilesDropped, this, &TfrmMain::FormDropFiles);
+    connect(FEditor, &QsciScintilla::textChanged, this, &TfrmMain::EditorChange);
+    connect(FEditor, &QsciScintilla::modificationChanged, this, &TfrmMain::EditorChange);
+    connect(FEditor, &QsciScintilla::cursorPositionChanged, this, &TfrmMain::EditorStatusChange);
+    connect(FEditor, &TEditor::FilesDropped, this, &TfrmMain::FormDropFiles);
 
     FPanels[4]->setText(VersionText() + u' ');
     NewDocument();
@@ -107,12 +107,12 @@ TfrmMain::TfrmMain(TMainRole role, const QString& startFile, const QString& star
     RetranslateWindow(this);
 
     if (!startFile.isEmpty()) OpenFileReporting(startFile);
-    SynEdit1->setFocus();
+    FEditor->setFocus();
 }
 
 TfrmMain::~TfrmMain() {
     // The editor must let go of the highlighter before it is freed.
-    SynEdit1->setLexer(nullptr);
+    FEditor->setLexer(nullptr);
 }
 
 QAction* TfrmMain::NewAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut) {
@@ -163,14 +163,14 @@ void TfrmMain::CreateMenus() {
 }
 
 void TfrmMain::CreateToolBar() {
-    ToolBar1 = addToolBar(QString());
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar1->setIconSize(QSize(24, 24));
-    SetCaption(ToolBar1, "Tool bar");
+    FToolBar = addToolBar(QString());
+    FToolBar->setObjectName(QStringLiteral("ToolBar1"));
+    FToolBar->setMovable(false);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FToolBar->setIconSize(QSize(24, 24));
+    SetCaption(FToolBar, "Tool bar");
     // The button Qt shows when the window is too narrow for every tool button.
-    if (auto* more = ToolBar1->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    if (auto* more = FToolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         SetAccessibleName(more, "More buttons");
     // Detaching text as a note arrives with the notes; the button is there already.
     miDetachNote = NewAction(nullptr, "miDetachNote", "&Detach text as a note");
@@ -194,12 +194,12 @@ void TfrmMain::CreateToolBar() {
     };
     for (const TButton& b : buttons) {
         if (!b.Action) {
-            ToolBar1->addSeparator()->setObjectName(QLatin1String(b.Name));
+            FToolBar->addSeparator()->setObjectName(QLatin1String(b.Name));
             continue;
         }
         b.Action->setIcon(ToolbarIcon(b.Image));
-        ToolBar1->addAction(b.Action);
-        QWidget* w = ToolBar1->widgetForAction(b.Action);
+        FToolBar->addAction(b.Action);
+        QWidget* w = FToolBar->widgetForAction(b.Action);
         w->setObjectName(QLatin1String(b.Name));
         w->setFixedSize(30, 30);
         SetHint(w, b.Hint);
@@ -273,7 +273,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
     }
     raise();
     activateWindow();
-    if (SynEdit1->isEnabled()) SynEdit1->setFocus();
+    if (FEditor->isEnabled()) FEditor->setFocus();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -292,7 +292,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
             ShowStandIn();
         return;
     }
-    if (TrayIcon1) TrayIcon1->hide();
+    if (FTrayIcon) FTrayIcon->hide();
     if (IsNoteHost() && !FQuitting) {
         // Closing the host's window with no notes left ends the process in order.
         QTimer::singleShot(0, this, &TfrmMain::QuitAll);
@@ -334,7 +334,7 @@ void TfrmMain::miExitClick() {
 void TfrmMain::miSearchClick() {
     // Text selected within one line is what the user wants to find; a
     // selection over several lines leaves the find box as it was.
-    pnlSearch->ShowWith(SynEdit1->SelectionOnOneLine() ? QString::fromUtf8(SynEdit1->SelectedBytes())
+    pnlSearch->ShowWith(FEditor->SelectionOnOneLine() ? QString::fromUtf8(FEditor->SelectedBytes())
                                                        : QString());
 }
 

@@ -139,7 +139,7 @@ public:
     const TThemeColors& Theme() const;
 
     // Edit menu and the editor command hook.
-    bool SynEdit1ProcessCommand(TEditorCommand command);
+    bool EditorProcessCommand(TEditorCommand command);
     void CopyOrCut(bool cut);
     void PasteClipboard();
     void miDeleteLineClick();
@@ -190,7 +190,7 @@ public:
     const TRecoveryCopy* RecoveryCopy() const { return FRecovery.get(); }
 
     // Read access for other modules and tests.
-    TEditor* Editor() const { return SynEdit1; }
+    TEditor* Editor() const { return FEditor; }
     const TDocument& Document() const { return FDocument; }
     TSearchPanel* SearchPanel() const { return pnlSearch; }
     const QStringList& RecentFiles() const { return FRecentFiles; }
@@ -236,8 +236,8 @@ private:
     void miSaveAsClick();
     void miExitClick();
     void miSearchClick();
-    void SynEdit1Change();
-    void SynEdit1StatusChange();
+    void EditorChange();
+    void EditorStatusChange();
 
     // Designed controls.
     QMenu* miFile = nullptr;
@@ -284,7 +284,7 @@ private:
     QAction* miTraySep1 = nullptr;
     QAction* miTraySep2 = nullptr;
     QAction* miTrayQuit = nullptr;
-    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QSystemTrayIcon* FTrayIcon = nullptr;
     static constexpr int MaxNoteItems = 12;
     QList<QAction*> FNoteItems;
     QList<QAction*> FTrayNoteItems;
@@ -294,9 +294,9 @@ private:
     QAction* miOptions = nullptr;
     QMenu* miHelp = nullptr;
     QAction* miAbout = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    TEditor* SynEdit1 = nullptr;
-    QSplitter* Splitter1 = nullptr;
+    QToolBar* FToolBar = nullptr;
+    TEditor* FEditor = nullptr;
+    QSplitter* FSplitter = nullptr;
     TSearchPanel* pnlSearch = nullptr;
     TVisibleMarkup* FWordMarkup = nullptr;
     QLabel* FPanels[6] = {};

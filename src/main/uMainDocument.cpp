@@ -14,8 +14,8 @@
 
 void TfrmMain::NewDocument() {
     FDocument.Clear();
-    SynEdit1->SetLineEndingKind(FDocument.LineEnding());
-    SynEdit1->SetTextBytes(QByteArray());
+    FEditor->SetLineEndingKind(FDocument.LineEnding());
+    FEditor->SetTextBytes(QByteArray());
     pnlSearch->MarkFoundLine(0);
     ApplyFileType(QString());
     UpdateStatusBar();
@@ -26,8 +26,8 @@ void TfrmMain::NewDocument() {
 
 void TfrmMain::OpenFile(const QString& fileName) {
     const QByteArray text = FDocument.Open(fileName);
-    SynEdit1->SetLineEndingKind(FDocument.LineEnding());
-    SynEdit1->SetTextBytes(text);
+    FEditor->SetLineEndingKind(FDocument.LineEnding());
+    FEditor->SetTextBytes(text);
     pnlSearch->MarkFoundLine(0);
     ApplyFileType(fileName);
     AddRecentFile(fileName);
@@ -52,13 +52,13 @@ bool TfrmMain::SaveToFile(const QString& fileName) {
     // The editor's buffer goes to the document as a view: no copy of a large
     // document on the way to the disk when it needs no conversion.
     try {
-        FDocument.Save(fileName, SynEdit1->TextView());
+        FDocument.Save(fileName, FEditor->TextView());
     } catch (const EFileError& e) {
         ShowMessage(this, mkError, rsSaveFailed.Text() + u'\n' + e.Message());
         return false;
     }
     CheckDocumentFile();
-    SynEdit1->SetModifiedFlag(false);
+    FEditor->SetModifiedFlag(false);
     DropRecoveryCopy();
     ApplyFileType(fileName);
     AddRecentFile(fileName);
@@ -80,7 +80,7 @@ bool TfrmMain::SaveAs() {
 }
 
 bool TfrmMain::AskSaveChanges() {
-    if (!SynEdit1->IsModified()) return true;
+    if (!FEditor->IsModified()) return true;
     const auto answer = ShowMessage(this, mkQuestion, rsUnsavedChanges.Text() + u'\n' + rsSaveNow.Text(),
                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
@@ -125,19 +125,19 @@ void TfrmMain::FormDropFiles(const QStringList& fileNames) {
     if (AskSaveChanges()) OpenFileReporting(name);
 }
 
-void TfrmMain::SynEdit1Change() {
+void TfrmMain::EditorChange() {
     UpdateTitle();
 }
 
-void TfrmMain::SynEdit1StatusChange() {
+void TfrmMain::EditorStatusChange() {
     FPanels[1]->setText(FormatText(
-        rsCaretPos, {QString::number(SynEdit1->CaretLine()), QString::number(SynEdit1->CaretColumn())}));
+        rsCaretPos, {QString::number(FEditor->CaretLine()), QString::number(FEditor->CaretColumn())}));
 }
 
 void TfrmMain::UpdateTitle() {
     const QString& fileName = FDocument.FileName();
     QString name = fileName.isEmpty() ? rsUntitled.Text() : DisplayFileName(QFileInfo(fileName).fileName());
-    if (SynEdit1->IsModified()) name.prepend(u'*');
+    if (FEditor->IsModified()) name.prepend(u'*');
     setWindowTitle(name + QStringLiteral(" - Mirvel [") + FDocument.FileTypeName() + u']');
 }
 
@@ -145,7 +145,7 @@ void TfrmMain::UpdateStatusBar() {
     const QString& fileName = FDocument.FileName();
     const QByteArray& encoding = FDocument.Encoding();
     FPanels[0]->setText(fileName.isEmpty() ? rsNewFile.Text() : DisplayFileName(fileName));
-    SynEdit1StatusChange();
+    EditorStatusChange();
     FPanels[2]->setText(EncodingDisplayName(encoding));
     FPanels[3]->setText(QLatin1String(LineEndingNames[FDocument.LineEnding()]));
     for (int i = 0; i < FSaveEncodingItems.size(); ++i)

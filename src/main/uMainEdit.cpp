@@ -43,32 +43,32 @@ void TfrmMain::CreateEditMenu() {
     miEdit->addSeparator();
     miSelectAll = NewAction(miEdit, "miSelectAll", "Select &all", QKeySequence(Qt::CTRL | Qt::Key_A));
 
-    connect(miUndo, &QAction::triggered, SynEdit1, &QsciScintilla::undo);
-    connect(miRedo, &QAction::triggered, SynEdit1, &QsciScintilla::redo);
-    connect(miSelectAll, &QAction::triggered, SynEdit1, [this] { SynEdit1->selectAll(true); });
+    connect(miUndo, &QAction::triggered, FEditor, &QsciScintilla::undo);
+    connect(miRedo, &QAction::triggered, FEditor, &QsciScintilla::redo);
+    connect(miSelectAll, &QAction::triggered, FEditor, [this] { FEditor->selectAll(true); });
     connect(miCut, &QAction::triggered, this, [this] { CopyOrCut(true); });
     connect(miCopy, &QAction::triggered, this, [this] { CopyOrCut(false); });
     connect(miPaste, &QAction::triggered, this, &TfrmMain::PasteClipboard);
     connect(miDeleteLine, &QAction::triggered, this, &TfrmMain::miDeleteLineClick);
     connect(miMoveLineUp, &QAction::triggered, this, [this] {
-        if (SynEdit1->hasFocus()) MoveLines(*SynEdit1, -1);
+        if (FEditor->hasFocus()) MoveLines(*FEditor, -1);
     });
     connect(miMoveLineDown, &QAction::triggered, this, [this] {
-        if (SynEdit1->hasFocus()) MoveLines(*SynEdit1, +1);
+        if (FEditor->hasFocus()) MoveLines(*FEditor, +1);
     });
     connect(miToggleComment, &QAction::triggered, this, &TfrmMain::miToggleCommentClick);
 
     // These keys belong to the menu, not to the editor's own bindings.
     for (const QKeySequence& keys : {miDeleteLine->shortcut(), miRedo->shortcut(), miMoveLineUp->shortcut(),
                                      miMoveLineDown->shortcut()})
-        SynEdit1->RemoveKeyBinding(keys[0].toCombined());
-    for (const QKeySequence& keys : miToggleComment->shortcuts()) SynEdit1->RemoveKeyBinding(keys[0].toCombined());
+        FEditor->RemoveKeyBinding(keys[0].toCombined());
+    for (const QKeySequence& keys : miToggleComment->shortcuts()) FEditor->RemoveKeyBinding(keys[0].toCombined());
 
-    SynEdit1->CommandHook = [this](TEditorCommand command) { return SynEdit1ProcessCommand(command); };
+    FEditor->CommandHook = [this](TEditorCommand command) { return EditorProcessCommand(command); };
 }
 
-bool TfrmMain::SynEdit1ProcessCommand(TEditorCommand command) {
-    const bool selection = SynEdit1->hasSelectedText();
+bool TfrmMain::EditorProcessCommand(TEditorCommand command) {
+    const bool selection = FEditor->hasSelectedText();
     switch (command) {
     case TEditorCommand::Paste:
         PasteClipboard();
@@ -85,22 +85,22 @@ bool TfrmMain::SynEdit1ProcessCommand(TEditorCommand command) {
         return !selection && TryPlaceholderText();
     case TEditorCommand::BackTab:
         if (selection) return false;
-        UnindentAtCaret(*SynEdit1);
+        UnindentAtCaret(*FEditor);
         return true;
     }
     return false;
 }
 
 void TfrmMain::CopyOrCut(bool cut) {
-    if (!SynEdit1->hasFocus() || SynEdit1->hasSelectedText()) {
+    if (!FEditor->hasFocus() || FEditor->hasSelectedText()) {
         FLineClip.clear();
         if (cut)
-            SynEdit1->PlainCut();
+            FEditor->PlainCut();
         else
-            SynEdit1->PlainCopy();
+            FEditor->PlainCopy();
         return;
     }
-    FLineClip = cut ? CutCaretLine(*SynEdit1) : CaretLineText(*SynEdit1);
+    FLineClip = cut ? CutCaretLine(*FEditor) : CaretLineText(*FEditor);
     QApplication::clipboard()->setText(QString::fromUtf8(FLineClip));
 }
 
@@ -108,43 +108,43 @@ void TfrmMain::PasteClipboard() {
     const QByteArray clip = QApplication::clipboard()->text().toUtf8();
     if (clip.isEmpty()) return;
     const QByteArray text = NormalizeLineBreaks(clip);
-    if (!FLineClip.isEmpty() && clip == FLineClip && !SynEdit1->hasSelectedText()) {
-        PasteLines(*SynEdit1, text);
+    if (!FLineClip.isEmpty() && clip == FLineClip && !FEditor->hasSelectedText()) {
+        PasteLines(*FEditor, text);
         return;
     }
-    if (SynEdit1->isReadOnly()) return;
+    if (FEditor->isReadOnly()) return;
     // Pasted breaks follow the document's, so a paste never mixes line endings.
-    SynEdit1->replaceSelectedText(QString::fromUtf8(WithDocumentLineBreaks(text, *SynEdit1)));
+    FEditor->replaceSelectedText(QString::fromUtf8(WithDocumentLineBreaks(text, *FEditor)));
 }
 
 void TfrmMain::miDeleteLineClick() {
-    if (SynEdit1->hasFocus()) {
-        DeleteCurrentLines(*SynEdit1);
+    if (FEditor->hasFocus()) {
+        DeleteCurrentLines(*FEditor);
     } else if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
         edit->cut(); // what Shift+Del does in a one-line box
     }
 }
 
 void TfrmMain::miToggleCommentClick() {
-    if (!SynEdit1->hasFocus()) return;
-    ToggleComment(*SynEdit1, HasComment(FCommentStyle) ? FCommentStyle : LineCommentStyle(FCommentToken.toUtf8()));
+    if (!FEditor->hasFocus()) return;
+    ToggleComment(*FEditor, HasComment(FCommentStyle) ? FCommentStyle : LineCommentStyle(FCommentToken.toUtf8()));
 }
 
 bool TfrmMain::TryPlaceholderText() {
-    if (SynEdit1->isReadOnly()) return false;
-    const qsizetype caret = SynEdit1->CaretPosition();
-    const int line = SynEdit1->LineOfPosition(caret);
-    if (caret < SynEdit1->LineEnd(line)) return false; // the caret must stand at the end of the line
-    const QByteArray text = SynEdit1->LineBytes(line);
+    if (FEditor->isReadOnly()) return false;
+    const qsizetype caret = FEditor->CaretPosition();
+    const int line = FEditor->LineOfPosition(caret);
+    if (caret < FEditor->LineEnd(line)) return false; // the caret must stand at the end of the line
+    const QByteArray text = FEditor->LineBytes(line);
     TPlaceholderCommand command;
     if (!ParsePlaceholderCommand(text, command)) return false;
     const QString language = FLanguage.isEmpty() ? CurrentLanguage : FLanguage;
     const QByteArray filler = WithDocumentLineBreaks(
         BuildPlaceholderText(command.Kind, command.Paragraphs, command.Sentences, language).replace("\r\n", "\n"),
-        *SynEdit1);
-    const qsizetype start = SynEdit1->LineStart(line);
-    SynEdit1->ReplaceRange(start, SynEdit1->LineEnd(line), filler);
+        *FEditor);
+    const qsizetype start = FEditor->LineStart(line);
+    FEditor->ReplaceRange(start, FEditor->LineEnd(line), filler);
     const qsizetype end = start + filler.size();
-    SynEdit1->SelectRange(end, end);
+    FEditor->SelectRange(end, end);
     return true;
 }

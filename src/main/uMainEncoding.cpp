@@ -67,11 +67,11 @@ void TfrmMain::ReinterpretClick(int index) {
         UpdateStatusBar();
         return;
     }
-    if (SynEdit1->IsModified() && ShowMessage(this, mkWarning, rsReinterpretDiscards,
+    if (FEditor->IsModified() && ShowMessage(this, mkWarning, rsReinterpretDiscards,
                                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         return;
     }
-    SynEdit1->SetTextBytes(FDocument.Reinterpret(EncodingIds[index]));
+    FEditor->SetTextBytes(FDocument.Reinterpret(EncodingIds[index]));
     UpdateStatusBar();
     UpdateTitle();
 }
@@ -83,6 +83,6 @@ void TfrmMain::SaveEncodingClick(int index) {
 
 void TfrmMain::LineEndingClick(int kind) {
     FDocument.SetLineEnding(static_cast<TLineEndingKind>(kind));
-    SynEdit1->SetLineEndingKind(kind);
+    FEditor->SetLineEndingKind(kind);
     UpdateStatusBar();
 }

@@ -87,18 +87,18 @@ void TfrmMain::SetupNotes(const QString& startNote) {
 }
 
 void TfrmMain::SetupTrayIcon() {
-    TrayIcon1 = new QSystemTrayIcon(ProgramIcon(), this);
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setToolTip(QStringLiteral("Mirvel"));
-    TrayIcon1->setContextMenu(pmTray);
-    connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    FTrayIcon = new QSystemTrayIcon(ProgramIcon(), this);
+    FTrayIcon->setObjectName(QStringLiteral("TrayIcon1"));
+    FTrayIcon->setToolTip(QStringLiteral("Mirvel"));
+    FTrayIcon->setContextMenu(pmTray);
+    connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) ShowMainWindow();
     });
-    TrayIcon1->show();
+    FTrayIcon->show();
 }
 
 bool TfrmMain::TrayAvailable() const {
-    return TrayIcon1 && QSystemTrayIcon::isSystemTrayAvailable();
+    return FTrayIcon && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TfrmMain::UpdateNotesMenu() {
@@ -144,9 +144,9 @@ void TfrmMain::miNewNoteClick() {
 }
 
 void TfrmMain::miDetachNoteClick() {
-    const bool selection = SynEdit1->hasSelectedText();
+    const bool selection = FEditor->hasSelectedText();
     const QString text =
-        QString::fromUtf8(selection ? SynEdit1->SelectedBytes() : SynEdit1->TextView().toByteArray());
+        QString::fromUtf8(selection ? FEditor->SelectedBytes() : FEditor->TextView().toByteArray());
     const bool unnamed = FDocument.FileName().isEmpty();
     try {
         const QString path = CreateNote(text, QDateTime::currentDateTime(), false, ChooseNoteColor());
@@ -222,7 +222,7 @@ void TfrmMain::ShowMainWindow() {
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
-    if (SynEdit1->isEnabled()) SynEdit1->setFocus();
+    if (FEditor->isEnabled()) FEditor->setFocus();
 }
 
 bool TfrmMain::OpenInEditor(const QString& path) {
@@ -246,7 +246,7 @@ void TfrmMain::QuitAll() {
         return;
     }
     SaveSettings();
-    if (TrayIcon1) TrayIcon1->hide();
+    if (FTrayIcon) FTrayIcon->hide();
     StopHost();
     close();
     qApp->quit();

@@ -45,9 +45,9 @@ void TfrmMain::EnableRecovery(const QByteArray& folder) {
     tmrRecoveryLatest->setInterval(RecoveryLatestMs);
     connect(tmrRecovery, &QTimer::timeout, this, &TfrmMain::WriteRecoveryCopy);
     connect(tmrRecoveryLatest, &QTimer::timeout, this, &TfrmMain::WriteRecoveryCopy);
-    connect(SynEdit1, &QsciScintilla::textChanged, this, &TfrmMain::RecoveryTextChanged);
+    connect(FEditor, &QsciScintilla::textChanged, this, &TfrmMain::RecoveryTextChanged);
     // Undoing back to the saved text makes the copy needless.
-    connect(SynEdit1, &QsciScintilla::modificationChanged, this, &TfrmMain::RecoveryTextChanged);
+    connect(FEditor, &QsciScintilla::modificationChanged, this, &TfrmMain::RecoveryTextChanged);
     // The window is still alive while exit() runs, but its display may be
     // gone: the snapshot only reads the editor's buffer and our own fields.
     FRecovery->ArmAtExit([this](TRecoverySnapshot& snapshot) { return RecoverySnapshot(snapshot); });
@@ -55,7 +55,7 @@ void TfrmMain::EnableRecovery(const QByteArray& folder) {
 
 void TfrmMain::RecoveryTextChanged() {
     FRecoveryDiscarded = false; // an edit after "No" is new work worth keeping
-    if (!SynEdit1->IsModified()) {
+    if (!FEditor->IsModified()) {
         DropRecoveryCopy(); // back at the saved text (undo, reinterpretation)
         return;
     }
@@ -64,11 +64,11 @@ void TfrmMain::RecoveryTextChanged() {
 }
 
 bool TfrmMain::RecoverySnapshot(TRecoverySnapshot& snapshot) {
-    if (!SynEdit1->IsModified() || FRecoveryDiscarded) return false;
+    if (!FEditor->IsModified() || FRecoveryDiscarded) return false;
     snapshot.FileName = FileNameBytes(FDocument.FileName());
     snapshot.Encoding = FDocument.Encoding();
     snapshot.LineEnding = FDocument.LineEnding();
-    snapshot.Text = SynEdit1->TextView();
+    snapshot.Text = FEditor->TextView();
     // An emptied new document holds nothing to lose.
     return !(snapshot.FileName.isEmpty() && snapshot.Text.isEmpty());
 }
@@ -120,7 +120,7 @@ void TfrmMain::OfferRecoveryCopies() {
         RestoreDocument(offer.Document());
         // The old copy goes only once this process keeps the text itself (or
         // the text turned out to be the file's own).
-        if (!SynEdit1->IsModified() || WriteRecoveryCopy()) offer.Discard();
+        if (!FEditor->IsModified() || WriteRecoveryCopy()) offer.Discard();
         return;
     }
 }
@@ -145,16 +145,16 @@ void TfrmMain::RestoreDocument(const TRecoveryDocument& document) {
     }
     FDocument.SetEncoding(document.Encoding);
     FDocument.SetLineEnding(document.LineEnding);
-    SynEdit1->SetLineEndingKind(FDocument.LineEnding());
+    FEditor->SetLineEndingKind(FDocument.LineEnding());
     // Only the part that differs is replaced: the editor takes seconds to
     // replace a large text whole, and a recovered document mostly differs
     // from its file in a few places.
-    const QByteArrayView current = SynEdit1->TextView();
+    const QByteArrayView current = FEditor->TextView();
     const TChangedRange range = ChangedRange(current, document.Text);
-    SynEdit1->ReplaceRange(
+    FEditor->ReplaceRange(
         range.Start, current.size() - range.Tail,
         QByteArrayView(document.Text).sliced(range.Start, document.Text.size() - range.Start - range.Tail));
-    SynEdit1->SelectRange(range.Start, range.Start);
+    FEditor->SelectRange(range.Start, range.Start);
     UpdateStatusBar();
     UpdateTitle();
 }

@@ -28,10 +28,10 @@ void TfrmMain::ApplySettings() {
     // The stored height is the zoomed one, and also the normal size from now on.
     if (s.FontHeight != 0) FBaseFontHeight = FFontHeight = ClampedFontHeight(s.FontHeight);
     FFontName = s.FontName;
-    const QFont current = SynEdit1->EditorFont();
-    SynEdit1->SetEditorFont(s.FontName.isEmpty() ? current.family() : s.FontName, std::abs(FFontHeight),
+    const QFont current = FEditor->EditorFont();
+    FEditor->SetEditorFont(s.FontName.isEmpty() ? current.family() : s.FontName, std::abs(FFontHeight),
                             s.FontStyle & 0xF);
-    Appearance().SetEditorFont(SynEdit1->EditorFont());
+    Appearance().SetEditorFont(FEditor->EditorFont());
 
     FFontMonospaceOnly = s.FontMonospaceOnly;
     FFontDlgWidth = s.FontDlgWidth;
@@ -71,9 +71,9 @@ void TfrmMain::SaveSettings() {
     s.ForegroundOnStart = FForegroundOnStart;
     // A font that is not installed here stays the user's choice; the editor
     // only shows a fallback for it.
-    s.FontName = FFontName.isEmpty() ? SynEdit1->EditorFont().family() : FFontName;
+    s.FontName = FFontName.isEmpty() ? FEditor->EditorFont().family() : FFontName;
     s.FontHeight = FFontHeight;
-    s.FontStyle = SynEdit1->FontStyleBits();
+    s.FontStyle = FEditor->FontStyleBits();
     s.FontMonospaceOnly = FFontMonospaceOnly;
     s.FontDlgWidth = FFontDlgWidth;
     s.FontDlgHeight = FFontDlgHeight;

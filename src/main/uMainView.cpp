@@ -43,10 +43,10 @@ void TfrmMain::CreateViewMenu() {
     connect(miFont, &QAction::triggered, this, &TfrmMain::miFontClick);
     connect(miWrap, &QAction::triggered, this, &TfrmMain::miWrapClick);
     connect(miGutter, &QAction::triggered, this, &TfrmMain::miGutterClick);
-    SynEdit1->setMarginType(0, QsciScintilla::NumberMargin);
-    SynEdit1->setMarginWidth(1, 0); // no symbol margin: the found line is marked by its background
-    connect(SynEdit1, &QsciScintilla::linesChanged, this, &TfrmMain::UpdateGutterWidth);
-    connect(SynEdit1, &TEditor::ZoomRequested, this, [this](int direction) {
+    FEditor->setMarginType(0, QsciScintilla::NumberMargin);
+    FEditor->setMarginWidth(1, 0); // no symbol margin: the found line is marked by its background
+    connect(FEditor, &QsciScintilla::linesChanged, this, &TfrmMain::UpdateGutterWidth);
+    connect(FEditor, &TEditor::ZoomRequested, this, [this](int direction) {
         SetFontHeight(ZoomedFontHeight(FFontHeight, direction));
     });
 
@@ -55,15 +55,15 @@ void TfrmMain::CreateViewMenu() {
     for (QKeyCombination key : {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Minus, Qt::CTRL | Qt::Key_Equal,
                                 Qt::CTRL | Qt::Key_Slash, Qt::CTRL | Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus,
                                 Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Slash})
-        SynEdit1->RemoveKeyBinding(key.toCombined());
+        FEditor->RemoveKeyBinding(key.toCombined());
 
-    FWordMarkup = new TVisibleMarkup(SynEdit1, {TEditor::IndicWordFill, TEditor::IndicWordFrame}, this);
+    FWordMarkup = new TVisibleMarkup(FEditor, {TEditor::IndicWordFill, TEditor::IndicWordFrame}, this);
     FWordMarkup->FollowCaretWord(250);
 }
 
 void TfrmMain::SetFontHeight(int height) {
     FFontHeight = height;
-    SynEdit1->SetFontPixelHeight(std::abs(height));
+    FEditor->SetFontPixelHeight(std::abs(height));
     ApplyTheme(); // styles take the new size from the default style
 }
 
@@ -72,8 +72,8 @@ void TfrmMain::miZoomOutClick() { SetFontHeight(ZoomedFontHeight(FFontHeight, -1
 void TfrmMain::miZoomResetClick() { SetFontHeight(FBaseFontHeight); }
 
 void TfrmMain::miFontClick() {
-    const QFont f = SynEdit1->EditorFont();
-    const int dpi = SynEdit1->logicalDpiY();
+    const QFont f = FEditor->EditorFont();
+    const int dpi = FEditor->logicalDpiY();
     TFontDialogState state;
     state.Name = f.family();
     state.Size = PixelsToPoints(std::abs(FFontHeight), dpi);
@@ -88,12 +88,12 @@ void TfrmMain::miFontClick() {
     FFontDlgHeight = state.DialogHeight;
     if (!ok) return;
     const int height = ClampedFontHeight(-PointsToPixels(state.Size, dpi));
-    SynEdit1->SetEditorFont(state.Name, std::abs(height), (state.Bold ? 1 : 0) | (state.Italic ? 2 : 0));
+    FEditor->SetEditorFont(state.Name, std::abs(height), (state.Bold ? 1 : 0) | (state.Italic ? 2 : 0));
     FFontName = state.Name;
     FFontHeight = FBaseFontHeight = height;
     ApplyTheme();
     // Open notes follow the new font (at the normal size: the zoom is this window's).
-    Appearance().SetEditorFont(SynEdit1->EditorFont());
+    Appearance().SetEditorFont(FEditor->EditorFont());
     SaveSettings();
 }
 
@@ -113,18 +113,18 @@ void TfrmMain::UpdateGutterWidth() {
     int width = 0;
     if (FGutterVisible) {
         // At least two digits, so that the gutter does not jump at line 10.
-        const QByteArray digits(std::max<qsizetype>(2, QByteArray::number(SynEdit1->LineCount()).size()), '9');
-        width = SynEdit1->LineNumberTextWidth(digits);
-        width += SynEdit1->LineNumberTextWidth("9"); // room on both sides
+        const QByteArray digits(std::max<qsizetype>(2, QByteArray::number(FEditor->LineCount()).size()), '9');
+        width = FEditor->LineNumberTextWidth(digits);
+        width += FEditor->LineNumberTextWidth("9"); // room on both sides
     }
-    if (SynEdit1->marginWidth(0) != width) SynEdit1->setMarginWidth(0, width);
+    if (FEditor->marginWidth(0) != width) FEditor->setMarginWidth(0, width);
 }
 
 void TfrmMain::ApplyWrapAndMargin() {
-    SynEdit1->setWrapMode(FWrapLines ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    FEditor->setWrapMode(FWrapLines ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     // The column is kept while the line is hidden, so showing it needs nothing else.
-    SynEdit1->setEdgeColumn(FMarginColumn);
-    SynEdit1->setEdgeMode(FMarginVisible ? QsciScintilla::EdgeLine : QsciScintilla::EdgeNone);
+    FEditor->setEdgeColumn(FMarginColumn);
+    FEditor->setEdgeMode(FMarginVisible ? QsciScintilla::EdgeLine : QsciScintilla::EdgeNone);
     miWrap->setChecked(FWrapLines);
     miGutter->setChecked(FGutterVisible);
     UpdateGutterWidth();
@@ -132,7 +132,7 @@ void TfrmMain::ApplyWrapAndMargin() {
 }
 
 void TfrmMain::ApplyWordHighlight() {
-    SynEdit1->ApplyWordHighlightColors(Theme());
+    FEditor->ApplyWordHighlightColors(Theme());
     FWordMarkup->SetEnabled(FWordHighlight);
 }
 
@@ -149,25 +149,25 @@ void TfrmMain::ApplyTheme() {
     // Plain colours first, with no highlighter attached: they are what the
     // editor falls back to whenever a document has no highlighter. Then a
     // fresh highlighter is made in the scheme's colours.
-    SynEdit1->ApplySchemeText(Theme());
+    FEditor->ApplySchemeText(Theme());
     ApplyFileType(FDocument.FileName());
-    SynEdit1->ApplySchemeView(Theme());
+    FEditor->ApplySchemeView(Theme());
     ApplyWordHighlight();
     UpdateGutterWidth(); // the numbers are drawn in the editor font
-    SynEdit1->viewport()->update();
+    FEditor->viewport()->update();
 }
 
 void TfrmMain::ApplyFileType(const QString& fileName) {
-    SynEdit1->setLexer(nullptr);
+    FEditor->setLexer(nullptr);
     FHighlighter.reset();
     const TFileType type = FileTypeFor(fileName);
     FDocument.SetFileTypeName(type.Name);
     FCommentStyle = CommentStyleFor(fileName);
     FHighlighter = CreateHighlighterFor(type.Kind);
     if (!FHighlighter) {
-        SynEdit1->ResetStyles();
+        FEditor->ResetStyles();
         return;
     }
-    ApplySchemeToHighlighter(*FHighlighter, SynEdit1->EditorFont(), Theme());
-    SynEdit1->AttachLexer(FHighlighter.get());
+    ApplySchemeToHighlighter(*FHighlighter, FEditor->EditorFont(), Theme());
+    FEditor->AttachLexer(FHighlighter.get());
 }

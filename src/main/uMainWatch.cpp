@@ -75,10 +75,10 @@ void TfrmMain::CheckDocumentFile() {
         return;
     }
     const bool deleted = change == TDiskChange::Deleted;
-    if (deleted && !SynEdit1->IsModified()) {
+    if (deleted && !FEditor->IsModified()) {
         // The editor holds the only copy of the text now: closing must not
         // drop it without a question.
-        SynEdit1->SetModifiedFlag(true);
+        FEditor->SetModifiedFlag(true);
         UpdateTitle();
     }
     pnlFileChanged->ShowChange(fileName, deleted);
@@ -101,31 +101,24 @@ void TfrmMain::ReloadChangedFile() {
     if (FDocument.FileName().isEmpty()) return;
     // Only edits made here are worth a question; text merely kept from
     // before the change is what the user is replacing on purpose.
-    if (SynEdit1->HasEdits() && ShowMessage(this, mkQuestion, rsReloadDiscards,
+    if (FEditor->HasEdits() && ShowMessage(this, mkQuestion, rsReloadDiscards,
                                             QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
         return;
-    const int line = SynEdit1->CaretLine() - 1;
-    const int column = SynEdit1->CaretColumn() - 1;
-    const long firstVisible = SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const TEditor::TViewPlace place = FEditor->ViewPlace();
     if (!OpenFileReporting(FDocument.FileName())) {
         CheckDocumentFile();
         return;
     }
-    // The same line, or the last one when the file got shorter; the same
-    // column as far as the line reaches.
-    const int target = std::max(0, std::min(line, SynEdit1->LineCount() - 1));
-    const qsizetype pos = SynEdit1->SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, target, long(column));
-    SynEdit1->SelectRange(pos, pos);
-    SynEdit1->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, firstVisible);
-    SynEdit1->setFocus();
+    FEditor->RestoreViewPlace(place);
+    FEditor->setFocus();
 }
 
 void TfrmMain::KeepChangedText() {
     // The user knows now: the next save writes over the file without asking again.
     FDocument.AcceptDiskState();
     // What the editor shows is not what the file holds, so closing asks.
-    SynEdit1->SetModifiedFlag(true);
+    FEditor->SetModifiedFlag(true);
     UpdateTitle();
     pnlFileChanged->hide();
-    SynEdit1->setFocus();
+    FEditor->setFocus();
 }
