@@ -45,7 +45,8 @@ void Listen(bool on) {
 }
 
 QByteArray MakeText(qint64 bytes) {
-    static const char* const words[] = {"alpha", "beta", "gamma", "délta", "epsilon", "ζήτα", "theta", "kappa"};
+    static const char* const words[] = {"alpha",   "beta", "gamma", "délta",
+                                        "epsilon", "ζήτα", "theta", "kappa"};
     QByteArray out;
     out.reserve(bytes + 256);
     unsigned seed = 12345;
@@ -87,8 +88,9 @@ void Measure(TEditor& e, const char* label, int keys) {
         GEvents = 0;
         const double end = PerKey(e, e.TextLength(), keys);
         const double middle = PerKey(e, e.TextLength() / 2, keys);
-        std::printf("%s, accessibility %-6s: %8.2f ms per key at the end, %8.2f ms in the middle (%lld events)\n",
-                    label, modes[m], end, middle, static_cast<long long>(GEvents));
+        std::printf(
+            "%s, accessibility %-6s: %8.2f ms per key at the end, %8.2f ms in the middle (%lld events)\n",
+            label, modes[m], end, middle, static_cast<long long>(GEvents));
     }
     Listen(false);
 }

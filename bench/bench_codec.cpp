@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the text file codec on large generated inputs: detection,
 // code page conversion, line endings, and reading/saving a 100 MB file.
-#include "core/uLineBreaks.h"
 #include "core/uFileIO.h"
+#include "core/uLineBreaks.h"
 #include "core/uTextFile.h"
 
 #include <QCoreApplication>

@@ -4,13 +4,13 @@
 // start to a painted window. Each measurement runs in a process of its own.
 // Run: build/bench/bench_document [MB] (offscreen unless QT_QPA_PLATFORM says otherwise).
 #include "core/uCommandLine.h"
-#include "notes/uInstance.h"
 #include "core/uPlatform.h"
 #include "core/uSettings.h"
 #include "core/uTextFile.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
 #include "main/uSearchPanel.h"
+#include "notes/uInstance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,12 +50,15 @@ long PeakRssMb() {
     return -1;
 }
 
-double Seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+double Seconds(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e9;
+}
 
 // One measurement per process, so that the peak memory is the open's own.
 int MeasureOpen(const QString& file, const char* label) {
     QTemporaryDir dir;
-    SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")), dir.filePath(QStringLiteral("u.ini")));
+    SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")),
+                                   dir.filePath(QStringLiteral("u.ini")));
     SetCommandLine({QStringLiteral("mirvel")});
     const long baseline = PeakRssMb();
     QElapsedTimer t;
@@ -81,7 +84,8 @@ int MeasureOpen(const QString& file, const char* label) {
 // highlight, then replace all, one undo step, byte for byte.
 int MeasureSearch(const QString& file) {
     QTemporaryDir dir;
-    SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")), dir.filePath(QStringLiteral("u.ini")));
+    SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")),
+                                   dir.filePath(QStringLiteral("u.ini")));
     SetCommandLine({QStringLiteral("mirvel")});
     TfrmMain w;
     w.show();
@@ -106,16 +110,18 @@ int MeasureSearch(const QString& file) {
     w.Editor()->undo();
     const double undo = Seconds(t);
     const bool same = w.Editor()->TextView() == QByteArrayView(before);
-    std::printf("search pane, 'alpha' in %.0f MB: RunSearch with list and highlight %.3f s (%lld hits); "
-                "replace all %.3f s (includes the new search); undo %.3f s, text restored byte for byte: %s\n",
-                before.size() / 1e6, search, static_cast<long long>(hits), replace, undo, same ? "yes" : "NO");
+    std::printf(
+        "search pane, 'alpha' in %.0f MB: RunSearch with list and highlight %.3f s (%lld hits); "
+        "replace all %.3f s (includes the new search); undo %.3f s, text restored byte for byte: %s\n",
+        before.size() / 1e6, search, static_cast<long long>(hits), replace, undo, same ? "yes" : "NO");
     return same ? 0 : 1;
 }
 
 // A highlighted 20 MB file: open to first paint, then a key typed at its end.
 int MeasureHighlighted(const QString& file, const char* label) {
     QTemporaryDir dir;
-    SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")), dir.filePath(QStringLiteral("u.ini")));
+    SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")),
+                                   dir.filePath(QStringLiteral("u.ini")));
     SetCommandLine({QStringLiteral("mirvel")});
     TfrmMain w;
     w.show();
@@ -153,23 +159,33 @@ QByteArray MakeCode(qint64 bytes) {
         "\n"};
     QByteArray out;
     out.reserve(bytes + 256);
-    for (int i = 0; out.size() < bytes; ++i) out += lines[i % 8];
+    for (int i = 0; out.size() < bytes; ++i)
+        out += lines[i % 8];
     return out;
 }
 
 QByteArray MakeMarkdown(qint64 bytes) {
     static const char* const lines[] = {
-        "# Heading of a section\n", "Some **bold** text, *italic* text and `code` with a [link](page.md).\n",
-        "- a list item\n", "1. a numbered item\n", "> a quote\n", "```cpp\n", "int x = 1;\n", "```\n", "\n"};
+        "# Heading of a section\n",
+        "Some **bold** text, *italic* text and `code` with a [link](page.md).\n",
+        "- a list item\n",
+        "1. a numbered item\n",
+        "> a quote\n",
+        "```cpp\n",
+        "int x = 1;\n",
+        "```\n",
+        "\n"};
     QByteArray out;
     out.reserve(bytes + 256);
-    for (int i = 0; out.size() < bytes; ++i) out += lines[i % 9];
+    for (int i = 0; out.size() < bytes; ++i)
+        out += lines[i % 9];
     return out;
 }
 
 int MeasureEmptyStart() {
     QTemporaryDir dir;
-    SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")), dir.filePath(QStringLiteral("u.ini")));
+    SetSettingsLocationsForTesting(dir.filePath(QStringLiteral("Mirvel.ini")),
+                                   dir.filePath(QStringLiteral("u.ini")));
     SetCommandLine({QStringLiteral("mirvel")});
     QElapsedTimer t;
     t.start();
@@ -224,7 +240,8 @@ int main(int argc, char** argv) {
     }
     for (const char* name : {"code.cpp", "notes.md"}) {
         const QString file = dir.filePath(QLatin1String(name));
-        const QByteArray text = QByteArray(name).endsWith(".cpp") ? MakeCode(20 * 1000 * 1000) : MakeMarkdown(20 * 1000 * 1000);
+        const QByteArray text =
+            QByteArray(name).endsWith(".cpp") ? MakeCode(20 * 1000 * 1000) : MakeMarkdown(20 * 1000 * 1000);
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return 1;
         f.close();

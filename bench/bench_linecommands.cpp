@@ -20,8 +20,14 @@ using Sci = QsciScintillaBase;
 // Code-like CR LF lines with varying indentation; a few already commented
 // and a few blank so the command takes its slower, mixed path.
 QByteArray MakeText(int lines) {
-    static const char* const body[] = {"int value = compute(a, b);", "return result;", "// old note",
-                                       "if (x > 0) {", "}", "", "call(\"text\", 42);", "   "};
+    static const char* const body[] = {"int value = compute(a, b);",
+                                       "return result;",
+                                       "// old note",
+                                       "if (x > 0) {",
+                                       "}",
+                                       "",
+                                       "call(\"text\", 42);",
+                                       "   "};
     QByteArray out;
     out.reserve(qsizetype(lines) * 34);
     for (int i = 0; i < lines; ++i) {

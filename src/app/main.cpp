@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Mirvel's entry point: decides what this process is before any window exists.
 #include "core/uCommandLine.h"
-#include "notes/uInstance.h"
-#include "notes/uNotes.h"
 #include "core/uPlatform.h"
 #include "core/uRecovery.h"
 #include "core/uSettings.h"
@@ -10,6 +8,8 @@
 #include "i18n/uLanguages.h"
 #include "i18n/uSetLanguage.h"
 #include "main/uMain.h"
+#include "notes/uInstance.h"
+#include "notes/uNotes.h"
 
 #include <QApplication>
 #include <QDir>

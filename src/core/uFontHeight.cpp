@@ -17,5 +17,9 @@ int ClampedFontHeight(int height) {
     return -std::clamp(std::abs(height), MinFontPixels, MaxFontPixels);
 }
 
-int PixelsToPoints(int pixels, int dpi) { return int(std::lround(pixels * 72.0 / std::max(1, dpi))); }
-int PointsToPixels(int points, int dpi) { return int(std::lround(points * std::max(1, dpi) / 72.0)); }
+int PixelsToPoints(int pixels, int dpi) {
+    return int(std::lround(pixels * 72.0 / std::max(1, dpi)));
+}
+int PointsToPixels(int points, int dpi) {
+    return int(std::lround(points * std::max(1, dpi) / 72.0));
+}

@@ -2,8 +2,8 @@
 #include "core/uIni.h"
 
 #include "core/uAscii.h"
-#include "core/uPlatform.h"
 #include "core/uLineBreaks.h"
+#include "core/uPlatform.h"
 #include "core/uTextFile.h"
 
 #include <climits>

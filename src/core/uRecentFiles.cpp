@@ -35,7 +35,8 @@ void AddToRecentList(QStringList& list, const QString& fullPath) {
             break;
         }
     list.prepend(fullPath);
-    while (list.size() > RecentFileCount) list.removeLast();
+    while (list.size() > RecentFileCount)
+        list.removeLast();
 }
 
 QString RecentItemCaption(int index, const QString& path) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uSettings.h"
 
+#include "core/uFileIO.h"
 #include "core/uIni.h"
 #include "core/uPlatform.h"
-#include "core/uFileIO.h"
 #include "core/uTextFile.h"
 
 #include <QCoreApplication>

@@ -13,18 +13,26 @@ std::optional<TDialogHooks>& Hooks() {
 
 QMessageBox::Icon IconOf(TMsgKind kind) {
     switch (kind) {
-    case mkInformation: return QMessageBox::Information;
-    case mkWarning: return QMessageBox::Warning;
-    case mkError: return QMessageBox::Critical;
-    case mkQuestion: return QMessageBox::Question;
+    case mkInformation:
+        return QMessageBox::Information;
+    case mkWarning:
+        return QMessageBox::Warning;
+    case mkError:
+        return QMessageBox::Critical;
+    case mkQuestion:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 } // namespace
 
-void SetDialogHooks(std::optional<TDialogHooks> hooks) { Hooks() = std::move(hooks); }
+void SetDialogHooks(std::optional<TDialogHooks> hooks) {
+    Hooks() = std::move(hooks);
+}
 
-const std::optional<TDialogHooks>& DialogHooks() { return Hooks(); }
+const std::optional<TDialogHooks>& DialogHooks() {
+    return Hooks();
+}
 
 QMessageBox::StandardButton ShowMessage(QWidget* parent, TMsgKind kind, const QString& text,
                                         QMessageBox::StandardButtons buttons) {

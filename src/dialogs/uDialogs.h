@@ -40,7 +40,8 @@ struct TFontDialogState;
 struct TDialogHooks {
     // Answers the font dialog: edit the state and return whether OK was pressed.
     std::function<bool(TFontDialogState& state)> Font;
-    std::function<QMessageBox::StandardButton(TMsgKind, const QString&, QMessageBox::StandardButtons)> Message;
+    std::function<QMessageBox::StandardButton(TMsgKind, const QString&, QMessageBox::StandardButtons)>
+        Message;
     std::function<QString(const QString& folder, const QString& filter)> OpenFile;
     std::function<QString(const QString& fileName, const QString& filter)> SaveFile;
 };

@@ -20,7 +20,9 @@ QString FileVersionText() {
     return version;
 }
 
-QString BuildDateText() { return QStringLiteral(MIRVEL_BUILD_DATE).replace(u'/', u'-'); }
+QString BuildDateText() {
+    return QStringLiteral(MIRVEL_BUILD_DATE).replace(u'/', u'-');
+}
 
 QString VersionText() {
     const QString version = FileVersionText();

@@ -152,9 +152,13 @@ QByteArrayView TEditor::TextView() {
     return QByteArrayView(p, p ? len : 0);
 }
 
-qsizetype TEditor::TextLength() const { return SendScintilla(SCI_GETLENGTH); }
+qsizetype TEditor::TextLength() const {
+    return SendScintilla(SCI_GETLENGTH);
+}
 
-int TEditor::LineCount() const { return static_cast<int>(SendScintilla(SCI_GETLINECOUNT)); }
+int TEditor::LineCount() const {
+    return static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+}
 
 QByteArray TEditor::LineBytes(int line) const {
     const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
@@ -175,9 +179,13 @@ int TEditor::CaretColumn() const {
     return static_cast<int>(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(pos))) + 1;
 }
 
-bool TEditor::IsModified() const { return FForcedModified || HasEdits(); }
+bool TEditor::IsModified() const {
+    return FForcedModified || HasEdits();
+}
 
-bool TEditor::HasEdits() const { return SendScintilla(SCI_GETMODIFY) != 0; }
+bool TEditor::HasEdits() const {
+    return SendScintilla(SCI_GETMODIFY) != 0;
+}
 
 void TEditor::SetModifiedFlag(bool modified) {
     // Scintilla only knows "at the save point", which an undo can reach again;
@@ -190,7 +198,9 @@ void TEditor::SetModifiedFlag(bool modified) {
         emit modificationChanged(true);
 }
 
-void TEditor::ClearUndoHistory() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
+void TEditor::ClearUndoHistory() {
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
 
 void TEditor::SetLineEndingKind(int kind) {
     // LF CR documents are edited with LF and get their pairs back on saving.
@@ -224,7 +234,9 @@ int TEditor::FontStyleBits() const {
     return (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
 }
 
-void TEditor::SetFontPixelHeight(int pixelHeight) { SetEditorFont(font().family(), pixelHeight, FontStyleBits()); }
+void TEditor::SetFontPixelHeight(int pixelHeight) {
+    SetEditorFont(font().family(), pixelHeight, FontStyleBits());
+}
 
 void TEditor::RemoveKeyBinding(int key) {
     QsciCommandSet* cmds = standardCommands();
@@ -305,12 +317,23 @@ void TEditor::keyPressEvent(QKeyEvent* event) {
         std::optional<TEditorCommand> command;
         if (QsciCommand* cmd = standardCommands()->boundTo(key | int(mods))) {
             switch (cmd->command()) {
-            case QsciCommand::Paste: command = TEditorCommand::Paste; break;
-            case QsciCommand::SelectionCopy: command = TEditorCommand::Copy; break;
-            case QsciCommand::SelectionCut: command = TEditorCommand::Cut; break;
-            case QsciCommand::Newline: command = TEditorCommand::NewLine; break;
-            case QsciCommand::Backtab: command = TEditorCommand::BackTab; break;
-            default: break;
+            case QsciCommand::Paste:
+                command = TEditorCommand::Paste;
+                break;
+            case QsciCommand::SelectionCopy:
+                command = TEditorCommand::Copy;
+                break;
+            case QsciCommand::SelectionCut:
+                command = TEditorCommand::Cut;
+                break;
+            case QsciCommand::Newline:
+                command = TEditorCommand::NewLine;
+                break;
+            case QsciCommand::Backtab:
+                command = TEditorCommand::BackTab;
+                break;
+            default:
+                break;
             }
         }
         if (command && CommandHook(*command)) {
@@ -349,7 +372,9 @@ int TEditor::LineOfPosition(qsizetype pos) const {
     return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
 }
 
-qsizetype TEditor::CaretPosition() const { return SendScintilla(SCI_GETCURRENTPOS); }
+qsizetype TEditor::CaretPosition() const {
+    return SendScintilla(SCI_GETCURRENTPOS);
+}
 
 void TEditor::SelectRange(qsizetype anchor, qsizetype caret) {
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
@@ -388,8 +413,8 @@ QByteArrayView TEditor::LinesView(int first, int last) const {
     const qsizetype start = LineStart(first);
     const qsizetype end = LineEnd(last);
     if (start < 0 || end < start) return {};
-    const char* p = reinterpret_cast<const char*>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(end - start)));
+    const char* p = reinterpret_cast<const char*>(SendScintilla(
+        SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(end - start)));
     return p ? QByteArrayView(p, end - start) : QByteArrayView();
 }
 
@@ -487,5 +512,9 @@ void TEditor::FillIndicator(int indicator, qsizetype from, qsizetype length) {
     SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), static_cast<long>(length));
 }
 
-TUndoGroup::TUndoGroup(TEditor* editor) : FEditor(editor) { FEditor->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION); }
-TUndoGroup::~TUndoGroup() { FEditor->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION); }
+TUndoGroup::TUndoGroup(TEditor* editor) : FEditor(editor) {
+    FEditor->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+}
+TUndoGroup::~TUndoGroup() {
+    FEditor->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+}

@@ -136,7 +136,8 @@ public:
 
     // Indicators and the marker this program uses.
     enum { IndicWordFill = 8, IndicWordFrame = 9, IndicSearch = 10, IndicFoundText = 11, MarkFoundLine = 1 };
-    void DefineIndicator(int indicator, int style, const QColor& color, int alpha, int outlineAlpha, bool under);
+    void DefineIndicator(int indicator, int style, const QColor& color, int alpha, int outlineAlpha,
+                         bool under);
     void ClearIndicator(int indicator, qsizetype from, qsizetype to);
     void FillIndicator(int indicator, qsizetype from, qsizetype length);
 

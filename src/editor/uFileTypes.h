@@ -8,8 +8,28 @@
 #include <QString>
 
 enum class THighlighterKind {
-    None, Pascal, LFM, Cpp, Java, HTML, XML, CSS, JavaScript, JSON, Markdown, Python, SQL, INI, Batch, Shell,
-    PHP, Diff, Perl, TeX, VisualBasic, PO
+    None,
+    Pascal,
+    LFM,
+    Cpp,
+    Java,
+    HTML,
+    XML,
+    CSS,
+    JavaScript,
+    JSON,
+    Markdown,
+    Python,
+    SQL,
+    INI,
+    Batch,
+    Shell,
+    PHP,
+    Diff,
+    Perl,
+    TeX,
+    VisualBasic,
+    PO
 };
 
 struct TFileType {

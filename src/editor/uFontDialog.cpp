@@ -196,7 +196,9 @@ void TfrmFont::UpdatePreview() {
     pnlPreview->setFont(f);
 }
 
-void TfrmFont::chkMonospaceChange() { FillFontList(SelectedName()); }
+void TfrmFont::chkMonospaceChange() {
+    FillFontList(SelectedName());
+}
 
 bool ExecuteFontDialog(QWidget* parent, TFontDialogState& state) {
     if (const auto& hooks = DialogHooks(); hooks && hooks->Font) return hooks->Font(state);

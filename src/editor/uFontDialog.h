@@ -9,11 +9,11 @@ class QWidget;
 
 struct TFontDialogState {
     QString Name;
-    int Size = 11;        // points; taken only within 6..72
+    int Size = 11; // points; taken only within 6..72
     bool Bold = false;
     bool Italic = false;
     bool MonospaceOnly = true;
-    int DialogWidth = 0;  // 0: the dialog keeps its own size
+    int DialogWidth = 0; // 0: the dialog keeps its own size
     int DialogHeight = 0;
 };
 

@@ -29,20 +29,27 @@ qsizetype OffsetOf(const TEditor& ed, TPos p) {
     return ed.PositionOf(std::max(p.Line, 1), p.Col);
 }
 
-void PlaceCaret(TEditor& ed, qsizetype offset) { ed.SelectRange(offset, offset); }
+void PlaceCaret(TEditor& ed, qsizetype offset) {
+    ed.SelectRange(offset, offset);
+}
 
-qsizetype Anchor(const TEditor& ed) { return ed.SendScintilla(Sci::SCI_GETANCHOR); }
+qsizetype Anchor(const TEditor& ed) {
+    return ed.SendScintilla(Sci::SCI_GETANCHOR);
+}
 
 bool HasSelection(const TEditor& ed) {
     return ed.SendScintilla(Sci::SCI_GETSELECTIONSTART) != ed.SendScintilla(Sci::SCI_GETSELECTIONEND);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Length of the line without trailing blanks and control bytes.
 qsizetype TrimmedLength(QByteArrayView line) {
     qsizetype n = line.size();
-    while (n > 0 && static_cast<unsigned char>(line[n - 1]) < 33) --n;
+    while (n > 0 && static_cast<unsigned char>(line[n - 1]) < 33)
+        --n;
     return n;
 }
 
@@ -72,9 +79,12 @@ TLineRange GetLineRange(const TEditor& editor) {
 
 QByteArray DocumentLineBreak(const TEditor& editor) {
     switch (editor.SendScintilla(Sci::SCI_GETEOLMODE)) {
-    case Sci::SC_EOL_LF: return QByteArrayLiteral("\n");
-    case Sci::SC_EOL_CR: return QByteArrayLiteral("\r");
-    default: return QByteArrayLiteral("\r\n");
+    case Sci::SC_EOL_LF:
+        return QByteArrayLiteral("\n");
+    case Sci::SC_EOL_CR:
+        return QByteArrayLiteral("\r");
+    default:
+        return QByteArrayLiteral("\r\n");
     }
 }
 

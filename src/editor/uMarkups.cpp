@@ -36,8 +36,10 @@ void TVisibleMarkup::FollowCaretWord(int delayMs) {
 
 void TVisibleMarkup::SetEnabled(bool enabled) {
     FEnabled = enabled;
-    if (!enabled) Clear();
-    else Refresh();
+    if (!enabled)
+        Clear();
+    else
+        Refresh();
 }
 
 void TVisibleMarkup::ScheduleRefresh() {
@@ -46,16 +48,17 @@ void TVisibleMarkup::ScheduleRefresh() {
 }
 
 void TVisibleMarkup::Clear() {
-    for (int ind : FIndicators) FEditor->ClearIndicator(ind, FMarkedFrom, FMarkedTo);
+    for (int ind : FIndicators)
+        FEditor->ClearIndicator(ind, FMarkedFrom, FMarkedTo);
     FMarkedFrom = FMarkedTo = 0;
 }
 
 QByteArray TVisibleMarkup::CaretWord() const {
     const qsizetype pos = FEditor->CaretPosition();
-    const qsizetype start = FEditor->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION,
-                                                   static_cast<unsigned long>(pos), 1L);
-    const qsizetype end = FEditor->SendScintilla(QsciScintillaBase::SCI_WORDENDPOSITION,
-                                                 static_cast<unsigned long>(pos), 1L);
+    const qsizetype start =
+        FEditor->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(pos), 1L);
+    const qsizetype end =
+        FEditor->SendScintilla(QsciScintillaBase::SCI_WORDENDPOSITION, static_cast<unsigned long>(pos), 1L);
     if (end <= start || end - start > 1000) return {};
     const int line = FEditor->LineOfPosition(start);
     const QByteArrayView lineText = FEditor->LinesView(line, line);
@@ -81,7 +84,8 @@ void TVisibleMarkup::Refresh() {
     const qsizetype selFrom = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
     const qsizetype selTo = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
     auto fill = [this](qsizetype from, qsizetype to) {
-        for (int ind : FIndicators) FEditor->FillIndicator(ind, from, to - from);
+        for (int ind : FIndicators)
+            FEditor->FillIndicator(ind, from, to - from);
     };
     for (const TSearchMatch& m : hits) {
         const qsizetype from = FEditor->LineStart(m.Line) + m.Col - 1;

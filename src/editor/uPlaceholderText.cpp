@@ -14,8 +14,10 @@ constexpr int MaxSentences = 99;
 QByteArrayView TrimLow(QByteArrayView s) {
     qsizetype a = 0;
     qsizetype b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) < 33) ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) < 33) --b;
+    while (a < b && static_cast<unsigned char>(s[a]) < 33)
+        ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) < 33)
+        --b;
     return s.sliced(a, b - a);
 }
 

@@ -23,4 +23,5 @@ bool ParsePlaceholderCommand(QByteArrayView line, TPlaceholderCommand& command);
 // first two letters of the trimmed code, lower-cased).
 const TSentences& SentenceTable(TPlaceholderKind kind, const QString& languageCode);
 // Paragraphs separated by CR LF CR LF, no break after the last.
-QByteArray BuildPlaceholderText(TPlaceholderKind kind, int paragraphs, int sentences, const QString& languageCode);
+QByteArray BuildPlaceholderText(TPlaceholderKind kind, int paragraphs, int sentences,
+                                const QString& languageCode);

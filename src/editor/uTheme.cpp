@@ -24,9 +24,15 @@ constexpr const TResString* NoteNames[NoteColorCount] = {&rsNoteColorYellow, &rs
 constexpr const TResString* ModeNames[NoteColorModeCount] = {&rsNoteColorModeRotate, &rsNoteColorModeLast,
                                                              &rsNoteColorModeYellow};
 
-int Red(TColor c) { return int(c & 0xFF); }
-int Green(TColor c) { return int((c >> 8) & 0xFF); }
-int Blue(TColor c) { return int((c >> 16) & 0xFF); }
+int Red(TColor c) {
+    return int(c & 0xFF);
+}
+int Green(TColor c) {
+    return int((c >> 8) & 0xFF);
+}
+int Blue(TColor c) {
+    return int((c >> 16) & 0xFF);
+}
 
 // Percentages outside 0..200 would leave the channel range; clamping keeps
 // the result a colour instead of bleeding into the neighbouring byte.
@@ -35,29 +41,41 @@ TColor MakeColor(int r, int g, int b) {
     return clamp(r) | (clamp(g) << 8) | (clamp(b) << 16);
 }
 
-int NoteIndex(int index) { return index >= 0 && index < NoteColorCount ? index : 0; }
+int NoteIndex(int index) {
+    return index >= 0 && index < NoteColorCount ? index : 0;
+}
 
 } // namespace
 
 TThemeColors SchemeColors(int index) {
     switch (index) {
-    case 1: return GrayScheme;
-    case 2: return DarkScheme;
-    default: return LightScheme;
+    case 1:
+        return GrayScheme;
+    case 2:
+        return DarkScheme;
+    default:
+        return LightScheme;
     }
 }
 
 QString SchemeName(int index) {
     switch (index) {
-    case 1: return rsThemeGray.Text();
-    case 2: return rsThemeDark.Text();
-    default: return rsThemeLight.Text();
+    case 1:
+        return rsThemeGray.Text();
+    case 2:
+        return rsThemeDark.Text();
+    default:
+        return rsThemeLight.Text();
     }
 }
 
-QString NoteColorName(int index) { return NoteNames[NoteIndex(index)]->Text(); }
+QString NoteColorName(int index) {
+    return NoteNames[NoteIndex(index)]->Text();
+}
 
-TColor NoteBaseColor(int index) { return NoteBases[NoteIndex(index)]; }
+TColor NoteBaseColor(int index) {
+    return NoteBases[NoteIndex(index)];
+}
 
 QString NoteColorModeName(int index) {
     return ModeNames[index >= 0 && index < NoteColorModeCount ? index : 0]->Text();
@@ -73,7 +91,8 @@ TColor ShadeColor(TColor c, int percent) {
 
 TNoteColors NoteColors(int index, bool dark) {
     const TColor base = NoteBaseColor(index);
-    if (dark) return {ShadeColor(base, 30), ShadeColor(base, 38), ShadeColor(base, 170), ShadeColor(base, 65)};
+    if (dark)
+        return {ShadeColor(base, 30), ShadeColor(base, 38), ShadeColor(base, 170), ShadeColor(base, 65)};
     // The text is a deep tint of the paper itself, so it suits every colour.
     const TColor text = MakeColor(Red(base) * 22 / 100, Green(base) * 22 / 100, Blue(base) * 18 / 100);
     return {base, ShadeColor(base, 91), text, ShadeColor(base, 62)};

@@ -8,7 +8,9 @@ QHash<QString, QString>& Catalog() {
 }
 } // namespace
 
-QString TResString::Text() const { return TranslateText(Key, Default); }
+QString TResString::Text() const {
+    return TranslateText(Key, Default);
+}
 
 QString TranslateText(const char* key, const char* defaultText) {
     const auto& catalog = Catalog();
@@ -28,7 +30,9 @@ void SetCurrentCatalog(QHash<QString, QString> catalog) {
     ++Generation;
 }
 
-int CatalogGeneration() { return Generation; }
+int CatalogGeneration() {
+    return Generation;
+}
 
 QString FormatText(const QString& format, const QStringList& args) {
     QString out;

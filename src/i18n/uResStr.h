@@ -17,7 +17,10 @@ struct TResString {
 };
 
 // Declares a named text inside a module's header: RESSTR(rsUntitled, "umain.rsuntitled", "Untitled");
-#define RESSTR(name, key, text) inline constexpr TResString name{key, text}
+#define RESSTR(name, key, text)                                                                              \
+    inline constexpr TResString name {                                                                       \
+        key, text                                                                                            \
+    }
 
 // Fills a catalog text's placeholders in order: each "%d" or "%s" takes the
 // next argument, "%%" is a percent sign. Translations keep the placeholders,

@@ -4,7 +4,6 @@
 
 #include <Qsci/qscilexer.h>
 
-#include "notes/uInstance.h"
 #include "dialogs/uAbout.h"
 #include "dialogs/uDialogs.h"
 #include "dialogs/uVersion.h"
@@ -13,6 +12,7 @@
 #include "editor/uToolbarImages.h"
 #include "i18n/uCaptions.h"
 #include "main/uSearchPanel.h"
+#include "notes/uInstance.h"
 #include "notes/uNote.h"
 
 #include <QAction>
@@ -45,7 +45,9 @@ constexpr int PanelDesignWidths[6] = {340, 130, 130, 70, 150, 24};
 
 // The resources live in a static library: nothing references them, so the
 // linker would drop them without this explicit registration.
-static void InitResources() { Q_INIT_RESOURCE(mirvel); }
+static void InitResources() {
+    Q_INIT_RESOURCE(mirvel);
+}
 
 QIcon ProgramIcon() {
     InitResources();
@@ -77,7 +79,6 @@ TfrmMain::TfrmMain(TMainRole role, const QString& startFile, const QString& star
     // fixed-pitch font where it is not installed.
     FEditor->SetEditorFont(QStringLiteral("Consolas"), -DesignFontHeight, 0);
     FBaseFontHeight = FFontHeight = DesignFontHeight;
-
 
     CreateMenus();
     CreateViewMenu();
@@ -115,7 +116,8 @@ TfrmMain::~TfrmMain() {
     FEditor->setLexer(nullptr);
 }
 
-QAction* TfrmMain::NewAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut) {
+QAction* TfrmMain::NewAction(QMenu* menu, const char* name, const char* caption,
+                             const QKeySequence& shortcut) {
     auto* action = new QAction(this);
     action->setObjectName(QLatin1String(name));
     SetCaption(action, caption);
@@ -211,10 +213,11 @@ void TfrmMain::CreateStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     SetAccessibleName(bar, "Status");
     bar->setSizeGripEnabled(false);
-    static const char* const names[6] = {"pnlStatusPath",   "pnlStatusCaret",   "pnlStatusEncoding",
+    static const char* const names[6] = {"pnlStatusPath",    "pnlStatusCaret",   "pnlStatusEncoding",
                                          "pnlStatusLineEnd", "pnlStatusVersion", "pnlStatusGrip"};
-    static const Qt::Alignment aligns[6] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignCenter,
-                                            Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter};
+    static const Qt::Alignment aligns[6] = {
+        Qt::AlignLeft | Qt::AlignVCenter,  Qt::AlignCenter, Qt::AlignCenter, Qt::AlignCenter,
+        Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter};
     for (int i = 0; i < 6; ++i) {
         auto* label = new QLabel(bar);
         label->setObjectName(QLatin1String(names[i]));
@@ -244,14 +247,16 @@ void TfrmMain::LayoutStatusPanels() {
     FPanels[4]->setFixedWidth(FVersionPanelWidth);
     FPanels[5]->setFixedWidth(g + 4);
     int spacing = 0;
-    if (QLayout* l = bar->layout()) spacing = l->spacing() * 6 + l->contentsMargins().left() +
-                                              l->contentsMargins().right();
-    const int rest = bar->width() - spacing - FPanels[1]->width() - FPanels[2]->width() - FPanels[3]->width() -
-                     FVersionPanelWidth - (g + 4);
+    if (QLayout* l = bar->layout())
+        spacing = l->spacing() * 6 + l->contentsMargins().left() + l->contentsMargins().right();
+    const int rest = bar->width() - spacing - FPanels[1]->width() - FPanels[2]->width() -
+                     FPanels[3]->width() - FVersionPanelWidth - (g + 4);
     FPanels[0]->setFixedWidth(std::max(PanelMinWidth, rest));
 }
 
-void TfrmMain::SetFileFilters() { FFileFilter = rsFileFilter; }
+void TfrmMain::SetFileFilters() {
+    FFileFilter = rsFileFilter;
+}
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == statusBar() && event->type() == QEvent::Resize) LayoutStatusPanels();
@@ -335,7 +340,7 @@ void TfrmMain::miSearchClick() {
     // Text selected within one line is what the user wants to find; a
     // selection over several lines leaves the find box as it was.
     pnlSearch->ShowWith(FEditor->SelectionOnOneLine() ? QString::fromUtf8(FEditor->SelectedBytes())
-                                                       : QString());
+                                                      : QString());
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {

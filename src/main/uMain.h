@@ -4,10 +4,10 @@
 #pragma once
 
 #include "core/uDocument.h"
+#include "core/uFileIO.h"
+#include "core/uLineBreaks.h"
 #include "core/uRecovery.h"
 #include "core/uSettings.h"
-#include "core/uLineBreaks.h"
-#include "core/uFileIO.h"
 #include "core/uTextFile.h"
 #include "editor/uComments.h"
 #include "editor/uTheme.h"

@@ -30,9 +30,11 @@ void TfrmMain::CreateEditMenu() {
     miCopy = NewAction(miEdit, "miCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
     miPaste = NewAction(miEdit, "miPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
     miEdit->addSeparator();
-    miDeleteLine = NewAction(miEdit, "miDeleteLine", "De&lete line", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    miDeleteLine =
+        NewAction(miEdit, "miDeleteLine", "De&lete line", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     miMoveLineUp = NewAction(miEdit, "miMoveLineUp", "&Move line up", QKeySequence(Qt::ALT | Qt::Key_Up));
-    miMoveLineDown = NewAction(miEdit, "miMoveLineDown", "Move line &down", QKeySequence(Qt::ALT | Qt::Key_Down));
+    miMoveLineDown =
+        NewAction(miEdit, "miMoveLineDown", "Move line &down", QKeySequence(Qt::ALT | Qt::Key_Down));
     miToggleComment = NewAction(miEdit, "miToggleComment", "Toggle comme&nt");
     // Ctrl+Shift+7 as keyboards deliver it: US layouts report Shift+7 as "&",
     // German ones as "/" (and people there type Ctrl+/ for it).
@@ -59,10 +61,11 @@ void TfrmMain::CreateEditMenu() {
     connect(miToggleComment, &QAction::triggered, this, &TfrmMain::miToggleCommentClick);
 
     // These keys belong to the menu, not to the editor's own bindings.
-    for (const QKeySequence& keys : {miDeleteLine->shortcut(), miRedo->shortcut(), miMoveLineUp->shortcut(),
-                                     miMoveLineDown->shortcut()})
+    for (const QKeySequence& keys :
+         {miDeleteLine->shortcut(), miRedo->shortcut(), miMoveLineUp->shortcut(), miMoveLineDown->shortcut()})
         FEditor->RemoveKeyBinding(keys[0].toCombined());
-    for (const QKeySequence& keys : miToggleComment->shortcuts()) FEditor->RemoveKeyBinding(keys[0].toCombined());
+    for (const QKeySequence& keys : miToggleComment->shortcuts())
+        FEditor->RemoveKeyBinding(keys[0].toCombined());
 
     FEditor->CommandHook = [this](TEditorCommand command) { return EditorProcessCommand(command); };
 }
@@ -127,7 +130,8 @@ void TfrmMain::miDeleteLineClick() {
 
 void TfrmMain::miToggleCommentClick() {
     if (!FEditor->hasFocus()) return;
-    ToggleComment(*FEditor, HasComment(FCommentStyle) ? FCommentStyle : LineCommentStyle(FCommentToken.toUtf8()));
+    ToggleComment(*FEditor,
+                  HasComment(FCommentStyle) ? FCommentStyle : LineCommentStyle(FCommentToken.toUtf8()));
 }
 
 bool TfrmMain::TryPlaceholderText() {
@@ -140,7 +144,8 @@ bool TfrmMain::TryPlaceholderText() {
     if (!ParsePlaceholderCommand(text, command)) return false;
     const QString language = FLanguage.isEmpty() ? CurrentLanguage : FLanguage;
     const QByteArray filler = WithDocumentLineBreaks(
-        BuildPlaceholderText(command.Kind, command.Paragraphs, command.Sentences, language).replace("\r\n", "\n"),
+        BuildPlaceholderText(command.Kind, command.Paragraphs, command.Sentences, language)
+            .replace("\r\n", "\n"),
         *FEditor);
     const qsizetype start = FEditor->LineStart(line);
     FEditor->ReplaceRange(start, FEditor->LineEnd(line), filler);

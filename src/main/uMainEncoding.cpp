@@ -68,7 +68,7 @@ void TfrmMain::ReinterpretClick(int index) {
         return;
     }
     if (FEditor->IsModified() && ShowMessage(this, mkWarning, rsReinterpretDiscards,
-                                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+                                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         return;
     }
     FEditor->SetTextBytes(FDocument.Reinterpret(EncodingIds[index]));

@@ -3,11 +3,11 @@
 // the notes host, the host's start-up, exit check and orderly quit.
 #include "main/uMain.h"
 
-#include "notes/uInstance.h"
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
-#include "i18n/uDateFormat.h"
 #include "i18n/uCaptions.h"
+#include "i18n/uDateFormat.h"
+#include "notes/uInstance.h"
 #include "notes/uNote.h"
 #include "notes/uNotes.h"
 

@@ -30,7 +30,7 @@ void TfrmMain::ApplySettings() {
     FFontName = s.FontName;
     const QFont current = FEditor->EditorFont();
     FEditor->SetEditorFont(s.FontName.isEmpty() ? current.family() : s.FontName, std::abs(FFontHeight),
-                            s.FontStyle & 0xF);
+                           s.FontStyle & 0xF);
     Appearance().SetEditorFont(FEditor->EditorFont());
 
     FFontMonospaceOnly = s.FontMonospaceOnly;

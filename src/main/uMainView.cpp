@@ -21,14 +21,17 @@
 void TfrmMain::CreateViewMenu() {
     miSearch = NewAction(miView, "miSearch", "&Find/Replace", QKeySequence(Qt::CTRL | Qt::Key_F));
     miView->addSeparator();
-    miZoomIn = NewAction(miView, "miZoomIn", "Zoom &in", QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus));
-    miZoomOut = NewAction(miView, "miZoomOut", "Zoom &out", QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus));
+    miZoomIn = NewAction(miView, "miZoomIn", "Zoom &in",
+                         QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus));
+    miZoomOut = NewAction(miView, "miZoomOut", "Zoom &out",
+                          QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus));
     miZoomReset = NewAction(miView, "miZoomReset", "&Normal size", QKeySequence(Qt::CTRL | Qt::Key_0));
     // Keyboards without a keypad: Ctrl+= (or Ctrl++) and Ctrl+- do the same.
     miZoomIn->setShortcuts({miZoomIn->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Equal),
                             QKeySequence(Qt::CTRL | Qt::Key_Plus)});
     miZoomOut->setShortcuts({miZoomOut->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    miZoomReset->setShortcuts({miZoomReset->shortcut(), QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_0)});
+    miZoomReset->setShortcuts(
+        {miZoomReset->shortcut(), QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_0)});
     miView->addSeparator();
     miFont = NewAction(miView, "miFont", "&Font...");
     miWrap = NewAction(miView, "miWrap", "&Word wrap");
@@ -46,15 +49,16 @@ void TfrmMain::CreateViewMenu() {
     FEditor->setMarginType(0, QsciScintilla::NumberMargin);
     FEditor->setMarginWidth(1, 0); // no symbol margin: the found line is marked by its background
     connect(FEditor, &QsciScintilla::linesChanged, this, &TfrmMain::UpdateGutterWidth);
-    connect(FEditor, &TEditor::ZoomRequested, this, [this](int direction) {
-        SetFontHeight(ZoomedFontHeight(FFontHeight, direction));
-    });
+    connect(FEditor, &TEditor::ZoomRequested, this,
+            [this](int direction) { SetFontHeight(ZoomedFontHeight(FFontHeight, direction)); });
 
     // The editor's own zoom keys would change a zoom level beside the font
     // height; the menu's commands own these keys.
     for (QKeyCombination key : {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Minus, Qt::CTRL | Qt::Key_Equal,
-                                Qt::CTRL | Qt::Key_Slash, Qt::CTRL | Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus,
-                                Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Slash})
+                                Qt::CTRL | Qt::Key_Slash, Qt::CTRL | Qt::Key_0,
+                                Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus,
+                                Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus,
+                                Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Slash})
         FEditor->RemoveKeyBinding(key.toCombined());
 
     FWordMarkup = new TVisibleMarkup(FEditor, {TEditor::IndicWordFill, TEditor::IndicWordFrame}, this);
@@ -67,9 +71,15 @@ void TfrmMain::SetFontHeight(int height) {
     ApplyTheme(); // styles take the new size from the default style
 }
 
-void TfrmMain::miZoomInClick() { SetFontHeight(ZoomedFontHeight(FFontHeight, +1)); }
-void TfrmMain::miZoomOutClick() { SetFontHeight(ZoomedFontHeight(FFontHeight, -1)); }
-void TfrmMain::miZoomResetClick() { SetFontHeight(FBaseFontHeight); }
+void TfrmMain::miZoomInClick() {
+    SetFontHeight(ZoomedFontHeight(FFontHeight, +1));
+}
+void TfrmMain::miZoomOutClick() {
+    SetFontHeight(ZoomedFontHeight(FFontHeight, -1));
+}
+void TfrmMain::miZoomResetClick() {
+    SetFontHeight(FBaseFontHeight);
+}
 
 void TfrmMain::miFontClick() {
     const QFont f = FEditor->EditorFont();

@@ -102,7 +102,7 @@ void TfrmMain::ReloadChangedFile() {
     // Only edits made here are worth a question; text merely kept from
     // before the change is what the user is replacing on purpose.
     if (FEditor->HasEdits() && ShowMessage(this, mkQuestion, rsReloadDiscards,
-                                            QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
+                                           QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
         return;
     const TEditor::TViewPlace place = FEditor->ViewPlace();
     if (!OpenFileReporting(FDocument.FileName())) {

@@ -11,11 +11,13 @@ constexpr qsizetype MaxShownBytes = 400;
 // cut to whole characters within MaxShownBytes.
 QByteArrayView ShownPart(QByteArrayView line) {
     qsizetype start = 0;
-    while (start < line.size() && static_cast<unsigned char>(line[start]) < 33) ++start;
+    while (start < line.size() && static_cast<unsigned char>(line[start]) < 33)
+        ++start;
     QByteArrayView shown = line.sliced(start);
     if (shown.size() > MaxShownBytes) {
         qsizetype cut = MaxShownBytes;
-        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
+            --cut;
         shown = shown.first(cut);
     }
     return shown;
@@ -48,7 +50,9 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches, const TEditor* 
     endResetModel();
 }
 
-int TSearchResultModel::FirstHit(int row) const { return row >= 0 && row < FFirst.size() ? FFirst[row] : -1; }
+int TSearchResultModel::FirstHit(int row) const {
+    return row >= 0 && row < FFirst.size() ? FFirst[row] : -1;
+}
 
 int TSearchResultModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(FFirst.size());
@@ -57,7 +61,8 @@ int TSearchResultModel::rowCount(const QModelIndex& parent) const {
 QString TSearchResultModel::EntryText(int lineNumber, int hits, QByteArrayView line) {
     const QString text = QString::fromUtf8(ShownPart(line));
     if (hits == 1) return QString::number(lineNumber) + QStringLiteral(":  ") + text;
-    return QString::number(lineNumber) + QStringLiteral(" (") + QString::number(hits) + QStringLiteral("):  ") + text;
+    return QString::number(lineNumber) + QStringLiteral(" (") + QString::number(hits) +
+           QStringLiteral("):  ") + text;
 }
 
 QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
@@ -65,6 +70,7 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     if (role == Qt::UserRole) return FFirst[row];
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) return {};
-    const QByteArrayView shown(FSnapshot.constData() + FTextStart[row], FTextStart[row + 1] - FTextStart[row]);
+    const QByteArrayView shown(FSnapshot.constData() + FTextStart[row],
+                               FTextStart[row + 1] - FTextStart[row]);
     return EntryText(FLine[row] + 1, FCount[row], shown);
 }

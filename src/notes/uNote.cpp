@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "notes/uNote.h"
 
-#include "core/uFontHeight.h"
-#include "core/uSettings.h"
-#include "core/uLineBreaks.h"
 #include "core/uFileIO.h"
+#include "core/uFontHeight.h"
+#include "core/uLineBreaks.h"
+#include "core/uSettings.h"
 #include "core/uTextFile.h"
 #include "dialogs/uDialogs.h"
 #include "editor/uAppearance.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GuiTestSupport.h"
 
+#include "core/uSettings.h"
 #include "notes/uInstance.h"
 #include "notes/uNotes.h"
-#include "core/uSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +36,9 @@ TScriptedDialogs::TScriptedDialogs() {
     SetDialogHooks(hooks);
 }
 
-TScriptedDialogs::~TScriptedDialogs() { SetDialogHooks(std::nullopt); }
+TScriptedDialogs::~TScriptedDialogs() {
+    SetDialogHooks(std::nullopt);
+}
 
 TSandbox::TSandbox() {
     QDir(FDir.path()).mkpath(QStringLiteral("user"));
@@ -49,7 +51,9 @@ TSandbox::~TSandbox() {
     NotesFolder.clear();
 }
 
-QString TSandbox::Path(const QString& name) const { return FDir.path() + u'/' + name; }
+QString TSandbox::Path(const QString& name) const {
+    return FDir.path() + u'/' + name;
+}
 
 QString TSandbox::Write(const QString& name, const QByteArray& bytes) const {
     QFile f(Path(name));
@@ -62,7 +66,9 @@ QByteArray TSandbox::Read(const QString& name) const {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString TSandbox::IniPath() const { return FDir.path() + QStringLiteral("/Mirvel.ini"); }
+QString TSandbox::IniPath() const {
+    return FDir.path() + QStringLiteral("/Mirvel.ini");
+}
 
 TRuntimeSandbox::TRuntimeSandbox() : FOldRuntime(qgetenv("XDG_RUNTIME_DIR")) {
     const QByteArray path = QFile::encodeName(FDir.path());

@@ -3,10 +3,10 @@
 // the whole-line commands, the placeholder formula and the file type.
 #include "GuiTestSupport.h"
 
-#include "notes/uInstance.h"
 #include "editor/uEditor.h"
 #include "editor/uSynCustomHighlighter.h"
 #include "main/uMain.h"
+#include "notes/uInstance.h"
 
 #include <Qsci/qscilexer.h>
 
@@ -86,7 +86,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::newRow("Ctrl+Shift+7") << int(Qt::Key_7) << int(Qt::ControlModifier | Qt::ShiftModifier);
-        QTest::newRow("US layout: Ctrl+Shift+&") << int(Qt::Key_Ampersand) << int(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("US layout: Ctrl+Shift+&")
+            << int(Qt::Key_Ampersand) << int(Qt::ControlModifier | Qt::ShiftModifier);
         QTest::newRow("German layout: Ctrl+/") << int(Qt::Key_Slash) << int(Qt::ControlModifier);
     }
     void toggleCommentFollowsTheFileTypeAndKeyboards() {
@@ -118,8 +119,9 @@ private slots:
         w.Editor()->SetTextBytes("=rand(2,1)");
         Caret(w, 1, 11);
         QTest::keyClick(w.Editor(), Qt::Key_Return);
-        QCOMPARE(Text(w), QByteArray("The quick brown fox jumps over the lazy dog.\r\n\r\n"
-                                     "This paragraph is here for testing only and means nothing in particular."));
+        QCOMPARE(Text(w),
+                 QByteArray("The quick brown fox jumps over the lazy dog.\r\n\r\n"
+                            "This paragraph is here for testing only and means nothing in particular."));
         QCOMPARE(w.Editor()->CaretPosition(), w.Editor()->TextLength());
         w.Editor()->SetTextBytes("=rand(2,)");
         Caret(w, 1, 10);

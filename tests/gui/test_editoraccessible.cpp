@@ -286,8 +286,10 @@ private slots:
     // without counting the document.
     void showingADocumentCountsNothing_data() {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("many lines") << QByteArray("0123456789 \xce\xb1\xce\xb2\xce\xb3 abcdef\n").repeated(20000);
-        QTest::newRow("one long line") << QByteArray("0123456789 \xce\xb1\xce\xb2\xce\xb3 abcdef ").repeated(20000);
+        QTest::newRow("many lines")
+            << QByteArray("0123456789 \xce\xb1\xce\xb2\xce\xb3 abcdef\n").repeated(20000);
+        QTest::newRow("one long line")
+            << QByteArray("0123456789 \xce\xb1\xce\xb2\xce\xb3 abcdef ").repeated(20000);
     }
     void showingADocumentCountsNothing() {
         QFETCH(QByteArray, text);

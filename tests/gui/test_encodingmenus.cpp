@@ -3,11 +3,11 @@
 // the line ending.
 #include "GuiTestSupport.h"
 
-#include "notes/uInstance.h"
 #include "core/uLineBreaks.h"
 #include "core/uTextFile.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
+#include "notes/uInstance.h"
 
 #include <QAction>
 #include <QLabel>
@@ -82,7 +82,9 @@ private slots:
         QVERIFY(!w.Editor()->IsModified());
         QVERIFY(!w.windowTitle().startsWith(u'*'));
         QVERIFY(w.SaveToFile(file));
-        const QByteArray expected("\xff\xfe" "a\0\n\0b\0\xe9\0\n\0", 12);
+        const QByteArray expected("\xff\xfe"
+                                  "a\0\n\0b\0\xe9\0\n\0",
+                                  12);
         QCOMPARE(box.Read(file), expected);
         // Written with a byte order mark, the file reads back as UTF-16.
         TfrmMain again;

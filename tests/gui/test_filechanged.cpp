@@ -4,11 +4,11 @@
 // change without asking. Our own saves stay quiet.
 #include "GuiTestSupport.h"
 
-#include "notes/uInstance.h"
 #include "core/uTextFile.h"
 #include "editor/uEditor.h"
 #include "main/uFileChangedBar.h"
 #include "main/uMain.h"
+#include "notes/uInstance.h"
 
 #include <QAccessible>
 #include <QAction>

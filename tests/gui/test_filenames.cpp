@@ -4,11 +4,11 @@
 // file dialogs: every way in keeps the name's bytes.
 #include "GuiTestSupport.h"
 
-#include "notes/uInstance.h"
 #include "core/uPlatform.h"
 #include "core/uRecovery.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
+#include "notes/uInstance.h"
 
 #include <QAction>
 #include <QApplication>

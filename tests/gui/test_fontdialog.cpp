@@ -32,7 +32,8 @@ class TestFontDialog : public QObject {
     }
     static QStringList Listed(const TfrmFont& d) {
         QStringList out;
-        for (int i = 0; i < d.lbFonts->count(); ++i) out.append(d.lbFonts->item(i)->text());
+        for (int i = 0; i < d.lbFonts->count(); ++i)
+            out.append(d.lbFonts->item(i)->text());
         return out;
     }
     static QString ProportionalFamily() {
@@ -60,8 +61,8 @@ private slots:
         QCOMPARE(d.minimumSize(), QSize(380, 340));
         // The names are the catalog keys of the captions: a typo loses the translation.
         const QList<QPair<const char*, QWidget*>> controls = {
-            {"lbFonts", d.lbFonts}, {"chkMonospace", d.chkMonospace}, {"lblSize", d.lblSize},
-            {"edSize", d.edSize},   {"chkBold", d.chkBold},           {"chkItalic", d.chkItalic},
+            {"lbFonts", d.lbFonts},      {"chkMonospace", d.chkMonospace}, {"lblSize", d.lblSize},
+            {"edSize", d.edSize},        {"chkBold", d.chkBold},           {"chkItalic", d.chkItalic},
             {"pnlPreview", d.pnlPreview}};
         for (const auto& [name, widget] : controls)
             QCOMPARE(d.findChild<QWidget*>(QLatin1String(name)), widget);

@@ -235,8 +235,9 @@ private slots:
         // Styling was left to painting, and painting the shown lines styles them.
         QVERIFY(editor.SendScintilla(Sci::SCI_GETENDSTYLED) < long(text.size()) / 2);
         editor.SendScintilla(Sci::SCI_COLOURISE, 0ul, long(editor.LineStart(line + 20)));
-        QCOMPARE(editor.SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(editor.LineStart(line))),
-                 long(QsciLexerCPP::Keyword));
+        QCOMPARE(
+            editor.SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(editor.LineStart(line))),
+            long(QsciLexerCPP::Keyword));
         editor.setLexer(nullptr);
     }
 

@@ -18,14 +18,30 @@ enum TAction { acDelete, acMoveDown, acMoveUp, acSlash, acRem, acBlock, acUninde
 
 void Run(TEditor& ed, int action) {
     switch (action) {
-    case acDelete: DeleteCurrentLines(ed); break;
-    case acMoveDown: MoveLines(ed, +1); break;
-    case acMoveUp: MoveLines(ed, -1); break;
-    case acSlash: ToggleComment(ed, {"//", {}, {}}); break;
-    case acRem: ToggleComment(ed, {"REM", {}, {}}); break;
-    case acBlock: ToggleComment(ed, {{}, "<!--", "-->"}); break;
-    case acUnindent: UnindentAtCaret(ed); break;
-    case acCut: CutCaretLine(ed); break;
+    case acDelete:
+        DeleteCurrentLines(ed);
+        break;
+    case acMoveDown:
+        MoveLines(ed, +1);
+        break;
+    case acMoveUp:
+        MoveLines(ed, -1);
+        break;
+    case acSlash:
+        ToggleComment(ed, {"//", {}, {}});
+        break;
+    case acRem:
+        ToggleComment(ed, {"REM", {}, {}});
+        break;
+    case acBlock:
+        ToggleComment(ed, {{}, "<!--", "-->"});
+        break;
+    case acUnindent:
+        UnindentAtCaret(ed);
+        break;
+    case acCut:
+        CutCaretLine(ed);
+        break;
     }
 }
 
@@ -162,7 +178,8 @@ private slots:
 
         // Several lines without a final break, caret column kept.
         Load(ed, "x\nab|c");
-        PasteLines(ed, "1\r2\xe2\x80\xa8" "3");
+        PasteLines(ed, "1\r2\xe2\x80\xa8"
+                       "3");
         QCOMPARE(Render(ed), QByteArray("x\n1\n2\n3\nab|c"));
     }
 
@@ -196,7 +213,9 @@ private slots:
     void normalizeLineBreaks_data() {
         QTest::addColumn<QByteArray>("in");
         QTest::addColumn<QByteArray>("out");
-        QTest::newRow("all kinds") << QByteArray("a\r\nb\rc\vd\xc2\x85" "e\xe2\x80\xa8" "f\xe2\x80\xa9g\n")
+        QTest::newRow("all kinds") << QByteArray("a\r\nb\rc\vd\xc2\x85"
+                                                 "e\xe2\x80\xa8"
+                                                 "f\xe2\x80\xa9g\n")
                                    << QByteArray("a\nb\nc\nd\ne\nf\ng\n");
         QTest::newRow("CR CR LF") << QByteArray("\r\r\n") << QByteArray("\n\n");
         QTest::newRow("CR LF LF") << QByteArray("\r\n\n") << QByteArray("\n\n");

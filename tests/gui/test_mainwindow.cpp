@@ -3,11 +3,11 @@
 // flows, dropped files and closing, on a real editor control.
 #include "GuiTestSupport.h"
 
-#include "notes/uInstance.h"
 #include "core/uTextFile.h"
 #include "dialogs/uVersion.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
+#include "notes/uInstance.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -43,7 +43,8 @@ private slots:
         QMenu* saveAs = w.findChild<QMenu*>(QStringLiteral("miSaveEncoding"));
         QVERIFY(saveAs);
         QCOMPARE(saveAs->actions().size(), 9);
-        for (QAction* a : saveAs->actions()) QCOMPARE(a->isChecked(), a->text() == QLatin1String("UTF-8"));
+        for (QAction* a : saveAs->actions())
+            QCOMPARE(a->isChecked(), a->text() == QLatin1String("UTF-8"));
         w.show(); // the caret panel follows the editor's repaint notifications
         Type(w, "x\tab");
         QCOMPARE(w.windowTitle(), QStringLiteral("*Untitled - Mirvel [Text]"));
@@ -56,24 +57,31 @@ private slots:
         QTest::addColumn<QString>("lineEnding");
         QTest::addColumn<QByteArray>("shownText");
         QTest::addColumn<int>("lines");
-        QTest::newRow("cp1252 crlf") << QByteArray("caf\xe9\r\nline\r\n") << "Windows-1252" << "CRLF"
-                                     << QByteArray("caf\xc3\xa9\r\nline\r\n") << 3;
-        QTest::newRow("utf8 lf") << QByteArray("a\xc3\xa9\nb") << "UTF-8" << "LF" << QByteArray("a\xc3\xa9\nb") << 2;
-        QTest::newRow("empty") << QByteArray() << "" << "CRLF" << QByteArray() << 1;
-        QTest::newRow("utf16le bom cr") << QByteArray("\xff\xfe" "a\0\r\0b\0", 8) << "UTF-16 LE" << "CR"
-                                        << QByteArray("a\rb") << 2;
-        QTest::newRow("utf8 bom") << QByteArray("\xef\xbb\xbfhi\r\n") << "UTF-8 with BOM" << "CRLF"
-                                  << QByteArray("hi\r\n") << 2;
-        QTest::newRow("nul and invalid utf8") << QByteArray("a\0\xff\n", 4) << "Windows-1252" << "LF"
-                                              << QByteArray("a\0\xc3\xbf\n", 5) << 2;
+        QTest::newRow("cp1252 crlf") << QByteArray("caf\xe9\r\nline\r\n") << "Windows-1252"
+                                     << "CRLF" << QByteArray("caf\xc3\xa9\r\nline\r\n") << 3;
+        QTest::newRow("utf8 lf") << QByteArray("a\xc3\xa9\nb") << "UTF-8"
+                                 << "LF" << QByteArray("a\xc3\xa9\nb") << 2;
+        QTest::newRow("empty") << QByteArray() << ""
+                               << "CRLF" << QByteArray() << 1;
+        QTest::newRow("utf16le bom cr") << QByteArray("\xff\xfe"
+                                                      "a\0\r\0b\0",
+                                                      8)
+                                        << "UTF-16 LE"
+                                        << "CR" << QByteArray("a\rb") << 2;
+        QTest::newRow("utf8 bom") << QByteArray("\xef\xbb\xbfhi\r\n") << "UTF-8 with BOM"
+                                  << "CRLF" << QByteArray("hi\r\n") << 2;
+        QTest::newRow("nul and invalid utf8") << QByteArray("a\0\xff\n", 4) << "Windows-1252"
+                                              << "LF" << QByteArray("a\0\xc3\xbf\n", 5) << 2;
         // LF CR is one break: one line each, and the pairs come back on saving.
-        QTest::newRow("utf8 lf cr") << QByteArray("a\n\rb\n\r\n\r") << "UTF-8" << "LFCR"
-                                    << QByteArray("a\nb\n\n") << 4;
-        QTest::newRow("utf16be lf cr") << QByteArray("\xfe\xff\0a\0\n\0\r\0b", 10) << "UTF-16 BE" << "LFCR"
-                                       << QByteArray("a\nb") << 2;
+        QTest::newRow("utf8 lf cr") << QByteArray("a\n\rb\n\r\n\r") << "UTF-8"
+                                    << "LFCR" << QByteArray("a\nb\n\n") << 4;
+        QTest::newRow("utf16be lf cr") << QByteArray("\xfe\xff\0a\0\n\0\r\0b", 10) << "UTF-16 BE"
+                                       << "LFCR" << QByteArray("a\nb") << 2;
         // Only a byte order mark: still UTF-16 after an unedited save.
-        QTest::newRow("utf16le bom only") << QByteArray("\xff\xfe") << "UTF-16 LE" << "CRLF" << QByteArray() << 1;
-        QTest::newRow("utf16be bom only") << QByteArray("\xfe\xff") << "UTF-16 BE" << "CRLF" << QByteArray() << 1;
+        QTest::newRow("utf16le bom only") << QByteArray("\xff\xfe") << "UTF-16 LE"
+                                          << "CRLF" << QByteArray() << 1;
+        QTest::newRow("utf16be bom only") << QByteArray("\xfe\xff") << "UTF-16 BE"
+                                          << "CRLF" << QByteArray() << 1;
     }
     void openDetectsEncodingAndLineEnding() {
         QFETCH(QByteArray, bytes);
@@ -103,7 +111,8 @@ private slots:
         QTest::addColumn<QByteArray>("saved");
         QTest::addColumn<int>("lines");
         QTest::newRow("lf first") << QByteArray("a\nb\r\nc\rd\n") << QByteArray("a\nb\nc\nd\n") << 5;
-        QTest::newRow("lf cr first") << QByteArray("a\n\rb\r\nc\nd\re") << QByteArray("a\n\rb\n\rc\n\rd\n\re") << 5;
+        QTest::newRow("lf cr first") << QByteArray("a\n\rb\r\nc\nd\re") << QByteArray("a\n\rb\n\rc\n\rd\n\re")
+                                     << 5;
         QTest::newRow("crlf then lf cr") << QByteArray("a\r\nb\n\rc") << QByteArray("a\r\nb\r\nc") << 3;
         QTest::newRow("cr then lf cr") << QByteArray("a\rb\n\r\rc") << QByteArray("a\rb\r\rc") << 4;
     }
@@ -174,7 +183,8 @@ private slots:
         QTest::newRow("no drops changes") << QList<int>{QMessageBox::No} << QStringList{} << true << false;
         QTest::newRow("yes, save dialog cancelled")
             << QList<int>{QMessageBox::Yes} << QStringList{} << false << false;
-        QTest::newRow("yes, saved") << QList<int>{QMessageBox::Yes} << QStringList{"saved.txt"} << true << true;
+        QTest::newRow("yes, saved") << QList<int>{QMessageBox::Yes} << QStringList{"saved.txt"} << true
+                                    << true;
     }
     void unsavedChangesQuestion() {
         QFETCH(QList<int>, answers);
@@ -183,8 +193,10 @@ private slots:
         QFETCH(bool, saved);
         TSandbox box;
         TScriptedDialogs dialogs;
-        for (int a : answers) dialogs.Answers.enqueue(static_cast<QMessageBox::StandardButton>(a));
-        for (const QString& n : saveNames) dialogs.SaveNames.enqueue(box.Path(n));
+        for (int a : answers)
+            dialogs.Answers.enqueue(static_cast<QMessageBox::StandardButton>(a));
+        for (const QString& n : saveNames)
+            dialogs.SaveNames.enqueue(box.Path(n));
         TfrmMain w;
         Type(w, "text");
         // The same question guards New, Open, closing and quitting.
@@ -229,9 +241,12 @@ private slots:
     void openErrorsAreShownAndChangeNothing_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("fragment");
-        QTest::newRow("missing") << "nothing-here.txt" << "No such file or directory";
-        QTest::newRow("folder") << "." << "not a regular file";
-        QTest::newRow("device") << "/dev/zero" << "not a regular file";
+        QTest::newRow("missing") << "nothing-here.txt"
+                                 << "No such file or directory";
+        QTest::newRow("folder") << "."
+                                << "not a regular file";
+        QTest::newRow("device") << "/dev/zero"
+                                << "not a regular file";
     }
     void openErrorsAreShownAndChangeNothing() {
         QFETCH(QString, path);

@@ -3,9 +3,9 @@
 // menu lists the newest notes, and detaching text creates notes on disk.
 #include "GuiTestSupport.h"
 
-#include "notes/uInstance.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
+#include "notes/uInstance.h"
 #include "notes/uNotes.h"
 
 #include <QAction>

@@ -2,15 +2,15 @@
 // Recent files in the File menu, and the window's settings across restarts.
 #include "GuiTestSupport.h"
 
-#include "notes/uInstance.h"
+#include "core/uFileIO.h"
 #include "core/uIni.h"
 #include "core/uPlatform.h"
 #include "core/uSettings.h"
-#include "core/uFileIO.h"
 #include "core/uTextFile.h"
 #include "editor/uEditor.h"
 #include "editor/uFontDialog.h"
 #include "main/uMain.h"
+#include "notes/uInstance.h"
 
 #include <QAction>
 #include <QDir>

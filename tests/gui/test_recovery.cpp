@@ -4,12 +4,12 @@
 // at start and put back as a modified document.
 #include "GuiTestSupport.h"
 
-#include "notes/uInstance.h"
-#include "core/uRecovery.h"
 #include "core/uLineBreaks.h"
+#include "core/uRecovery.h"
 #include "core/uTextFile.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
+#include "notes/uInstance.h"
 
 #include <QAction>
 #include <QFile>

@@ -3,10 +3,10 @@
 // marked line, replace and replace all.
 #include "GuiTestSupport.h"
 
-#include "notes/uInstance.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
 #include "main/uSearchPanel.h"
+#include "notes/uInstance.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,7 +25,8 @@ class TestSearchPane : public QObject {
     static QStringList ListTexts(TfrmMain& w) {
         QStringList out;
         auto* model = Child<QListView>(w, "lbResults")->model();
-        for (int r = 0; r < model->rowCount(); ++r) out.append(model->index(r, 0).data().toString());
+        for (int r = 0; r < model->rowCount(); ++r)
+            out.append(model->index(r, 0).data().toString());
         return out;
     }
     static QString Count(TfrmMain& w) { return Child<QLabel>(w, "lblCount")->text(); }
@@ -44,11 +45,13 @@ private slots:
         TfrmMain w;
         w.show();
         QByteArray text;
-        for (int i = 1; i < 12; ++i) text += "line\r\n";
+        for (int i = 1; i < 12; ++i)
+            text += "line\r\n";
         text += "  \tfoo foo x foo  \r\nfoo end";
         SetText(w, text);
         Search(w, QStringLiteral("foo"));
-        QCOMPARE(ListTexts(w), QStringList({QStringLiteral("12 (3):  foo foo x foo  "), QStringLiteral("13:  foo end")}));
+        QCOMPARE(ListTexts(w),
+                 QStringList({QStringLiteral("12 (3):  foo foo x foo  "), QStringLiteral("13:  foo end")}));
         QCOMPARE(Count(w), QStringLiteral("4 matches"));
         QCOMPARE(w.SearchPanel()->Matches().size(), 4);
         QCOMPARE(w.SearchPanel()->Matches()[0], (TSearchMatch{11, 4, 3})); // byte columns, tab counted once
@@ -193,12 +196,14 @@ private slots:
         w.resize(400, 200); // most rows are off screen until scrolled to
         w.show();
         QByteArray text;
-        for (int i = 1; i <= 300; ++i) text += "hit " + QByteArray::number(i) + "\n";
+        for (int i = 1; i <= 300; ++i)
+            text += "hit " + QByteArray::number(i) + "\n";
         SetText(w, text);
         Search(w, QStringLiteral("hit"));
         // Another text altogether before any later row was painted.
         QByteArray other;
-        for (int i = 1; i <= 300; ++i) other += "changed\n";
+        for (int i = 1; i <= 300; ++i)
+            other += "changed\n";
         SetText(w, other);
         const QStringList rows = ListTexts(w);
         QCOMPARE(rows.size(), 300);

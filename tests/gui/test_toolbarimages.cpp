@@ -46,7 +46,8 @@ private slots:
             QCOMPARE(sizes, QList<QSize>({QSize(24, 24), QSize(32, 32), QSize(48, 48)}));
             for (int s : {24, 32, 48}) {
                 const QString what = QStringLiteral("%1 at %2").arg(name).arg(s);
-                QVERIFY2(QFile::exists(QStringLiteral(":/toolbar/%1_%2.png").arg(name).arg(s)), qPrintable(what));
+                QVERIFY2(QFile::exists(QStringLiteral(":/toolbar/%1_%2.png").arg(name).arg(s)),
+                         qPrintable(what));
                 const QImage img = icon.pixmap(QSize(s, s), 1.0).toImage();
                 QVERIFY2(!img.isNull(), qPrintable(what));
                 QCOMPARE(img.size(), QSize(s, s));

@@ -46,7 +46,8 @@ private slots:
         {
             TfrmMain w;
             QCOMPARE(w.FontHeight(), -15);
-            for (int i = 0; i < 3; ++i) Trigger(w, "miZoomIn");
+            for (int i = 0; i < 3; ++i)
+                Trigger(w, "miZoomIn");
             QCOMPARE(w.FontHeight(), -18);
             QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
                               Qt::ControlModifier, Qt::NoScrollPhase, false);
@@ -157,7 +158,8 @@ private slots:
         QCOMPARE(w.Editor()->wrapMode(), QsciScintilla::WrapWord);
         QVERIFY(w.findChild<QAction*>(QStringLiteral("miWrap"))->isChecked());
         // Saved at once.
-        QCOMPARE(TIniFile(box.Read(box.IniPath())).ReadBool(QStringLiteral("Editor"), QStringLiteral("WrapLines"), false),
+        QCOMPARE(TIniFile(box.Read(box.IniPath()))
+                     .ReadBool(QStringLiteral("Editor"), QStringLiteral("WrapLines"), false),
                  true);
         Trigger(w, "miWrap");
         QCOMPARE(w.Editor()->wrapMode(), QsciScintilla::WrapNone);
@@ -172,18 +174,21 @@ private slots:
             const int two = width(w);
             QVERIFY(two > 0);
             QByteArray many;
-            for (int i = 0; i < 12345; ++i) many += "x\n";
+            for (int i = 0; i < 12345; ++i)
+                many += "x\n";
             w.Editor()->SetTextBytes(many);
             const int five = width(w);
             QVERIFY2(five > two, qPrintable(QStringLiteral("%1 %2").arg(two).arg(five)));
             w.Editor()->SelectRange(0, w.Editor()->TextLength());
             QTest::keyClick(w.Editor(), Qt::Key_Delete); // an edit shrinks it again
             QCOMPARE(width(w), two);
-            for (int i = 0; i < 6; ++i) Trigger(w, "miZoomIn"); // the numbers grow with the font
+            for (int i = 0; i < 6; ++i)
+                Trigger(w, "miZoomIn"); // the numbers grow with the font
             QVERIFY(width(w) > two);
             Trigger(w, "miGutter");
             QCOMPARE(width(w), 0);
-            QCOMPARE(TIniFile(box.Read(box.IniPath())).ReadBool(QStringLiteral("Editor"), QStringLiteral("GutterVisible"), true),
+            QCOMPARE(TIniFile(box.Read(box.IniPath()))
+                         .ReadBool(QStringLiteral("Editor"), QStringLiteral("GutterVisible"), true),
                      false);
         }
         TfrmMain w;
@@ -193,8 +198,9 @@ private slots:
 
     void storedViewSettings() {
         TSandbox box;
-        box.Write(QStringLiteral("Mirvel.ini"),
-                  "[Editor]\nMarginVisible=0\nMarginColumn=100\nTheme=2\nFontHeight=-300\nFontName=No Such Font\n");
+        box.Write(
+            QStringLiteral("Mirvel.ini"),
+            "[Editor]\nMarginVisible=0\nMarginColumn=100\nTheme=2\nFontHeight=-300\nFontName=No Such Font\n");
         TfrmMain w;
         QCOMPARE(w.Editor()->edgeMode(), QsciScintilla::EdgeNone);
         QCOMPARE(w.Editor()->edgeColumn(), 100); // kept while hidden
@@ -216,11 +222,14 @@ private slots:
         w.SetThemeIndex(index);
         const TThemeColors t = SchemeColors(index);
         QCOMPARE(w.Theme().Dark, index == 2);
-        QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT), Rgb(t.EditorBg));
-        QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::STYLE_DEFAULT), Rgb(t.EditorFg));
+        QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT),
+                 Rgb(t.EditorBg));
+        QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::STYLE_DEFAULT),
+                 Rgb(t.EditorFg));
         QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETBACK, 0), Rgb(t.EditorBg)); // every style follows
         QCOMPARE(Sci(w, QsciScintillaBase::SCI_GETEDGECOLOUR), Rgb(t.MarginColor));
-        QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_LINENUMBER), Rgb(t.GutterBg));
+        QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_LINENUMBER),
+                 Rgb(t.GutterBg));
         QCOMPARE(Sci(w, QsciScintillaBase::SCI_INDICGETFORE, TEditor::IndicWordFill), Rgb(t.WordHlBg));
         QCOMPARE(Sci(w, QsciScintillaBase::SCI_INDICGETFORE, TEditor::IndicFoundText), Rgb(t.FoundLineFg));
         w.SetThemeIndex(7); // out of range: the scheme stays
@@ -242,9 +251,9 @@ private slots:
             return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
         };
         TSandbox box;
-        const char* const names[] = {"a.pas", "a.lfm", "a.cpp",  "a.java", "a.html", "a.xml", "a.css",
-                                     "a.js",  "a.json", "a.md",  "a.py",   "a.sql",  "a.ini", "a.bat",
-                                     "a.sh",  "a.php", "a.diff", "a.pl",   "a.tex",  "a.vb",  "a.po"};
+        const char* const names[] = {"a.pas", "a.lfm",  "a.cpp",  "a.java", "a.html", "a.xml", "a.css",
+                                     "a.js",  "a.json", "a.md",   "a.py",   "a.sql",  "a.ini", "a.bat",
+                                     "a.sh",  "a.php",  "a.diff", "a.pl",   "a.tex",  "a.vb",  "a.po"};
         for (const char* name : names) {
             const QString file = box.Write(QLatin1String(name), "x");
             for (int scheme = 0; scheme < 3; ++scheme) {
@@ -257,8 +266,9 @@ private slots:
                 for (int style = 0; style < 128; ++style) {
                     if (lexer->description(style).isEmpty()) continue;
                     const QColor fore = lexer->color(style), paper = lexer->paper(style);
-                    const QByteArray where = QByteArray(name) + " scheme " + QByteArray::number(scheme) + " style " +
-                                             QByteArray::number(style) + " " + lexer->description(style).toUtf8();
+                    const QByteArray where = QByteArray(name) + " scheme " + QByteArray::number(scheme) +
+                                             " style " + QByteArray::number(style) + " " +
+                                             lexer->description(style).toUtf8();
                     if (t.Dark) {
                         QVERIFY2(luminance(paper) < 0.2, where.constData());
                         QVERIFY2(contrast(fore, paper) >= 3.0, where.constData());
@@ -277,7 +287,8 @@ private slots:
         w.Editor()->SetTextBytes("foo bar foo\nfoo_x foo");
         w.Editor()->SelectRange(1, 1);
         auto marked = [&](qsizetype pos) {
-            return w.Editor()->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, static_cast<unsigned long>(TEditor::IndicWordFill),
+            return w.Editor()->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                             static_cast<unsigned long>(TEditor::IndicWordFill),
                                              long(pos)) != 0;
         };
         QTRY_VERIFY(marked(8));
@@ -305,7 +316,8 @@ private slots:
         w.Editor()->SetTextBytes("foo bar foo\nbaz foo");
         auto hit = [&](qsizetype pos) {
             return w.Editor()->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
-                                             static_cast<unsigned long>(TEditor::IndicSearch), long(pos)) != 0;
+                                             static_cast<unsigned long>(TEditor::IndicSearch),
+                                             long(pos)) != 0;
         };
         w.findChild<QAction*>(QStringLiteral("miSearch"))->trigger();
         auto* term = w.findChild<QLineEdit*>(QStringLiteral("edSearch"));

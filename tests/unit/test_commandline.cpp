@@ -2,8 +2,8 @@
 // The command line's three readers, file names that are not UTF-8, and the
 // notes host's instance name.
 #include "core/uCommandLine.h"
-#include "notes/uInstance.h"
 #include "core/uPlatform.h"
+#include "notes/uInstance.h"
 
 #include <QDir>
 #include <QFile>

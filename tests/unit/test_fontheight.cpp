@@ -6,7 +6,8 @@
 
 TEST(FontHeight, ZoomStepsAndLimits) {
     int h = -15;
-    for (int i = 0; i < 3; ++i) h = ZoomedFontHeight(h, +1);
+    for (int i = 0; i < 3; ++i)
+        h = ZoomedFontHeight(h, +1);
     EXPECT_EQ(h, -18);
     EXPECT_EQ(ZoomedFontHeight(-72, +1), -72);
     EXPECT_EQ(ZoomedFontHeight(-6, -1), -6);
@@ -18,7 +19,8 @@ TEST(FontHeight, StoredHeightsAreBroughtIntoRange) {
     const struct {
         int Stored, Applied;
     } cases[] = {{0, 0}, {-15, -15}, {-500, -72}, {-1, -6}, {20, -20}, {100000, -72}};
-    for (const auto& c : cases) EXPECT_EQ(ClampedFontHeight(c.Stored), c.Applied) << c.Stored;
+    for (const auto& c : cases)
+        EXPECT_EQ(ClampedFontHeight(c.Stored), c.Applied) << c.Stored;
 }
 
 TEST(FontHeight, PointsAndPixels) {

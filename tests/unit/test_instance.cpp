@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The notes host: who hosts (a lock across processes), how requests reach it
 // over the local socket, and how it copes with clients that misbehave.
-#include "notes/uInstance.h"
 #include "core/uPlatform.h"
+#include "notes/uInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "notes/uNotes.h"
 
-#include "notes/uInstance.h"
-#include "core/uIni.h"
 #include "core/uFileIO.h"
+#include "core/uIni.h"
 #include "core/uTextFile.h"
+#include "notes/uInstance.h"
 
 #include "UnitTestSupport.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uSettings.h"
 
+#include "core/uFileIO.h"
 #include "core/uIni.h"
 #include "core/uPlatform.h"
-#include "core/uFileIO.h"
 #include "core/uTextFile.h"
 
 #include "UnitTestSupport.h"
@@ -88,17 +88,18 @@ protected:
 TEST_F(SettingsTest, FirstRunWritesEveryKeyAndLoadsItBack) {
     const TWindowSettings defaults;
     SaveWindowSettings(defaults, defaults);
-    EXPECT_EQ(ReadAll(FProgramFile), "[Fenster]\n"
-                                     "Left=-1\nTop=-1\nWidth=0\nHeight=0\nMaximized=0\n"
-                                     "ForegroundOnStart=1\n"
-                                     "\n"
-                                     "[Editor]\n"
-                                     "FontName=\nFontHeight=0\nFontStyle=0\nFontMonospaceOnly=1\n"
-                                     "FontDlgWidth=0\nFontDlgHeight=0\nWordHighlight=1\n"
-                                     "SearchPaneVisible=0\nSearchPaneWidth=0\nWrapLines=0\n"
-                                     "MarginVisible=1\nMarginColumn=80\nGutterVisible=1\nTheme=0\nNoteColorMode=0\n"
-                                     "CommentToken=#\nLanguage=\nKeepSearchTerm=0\n"
-                                     "SearchTerm=\"\"\n");
+    EXPECT_EQ(ReadAll(FProgramFile),
+              "[Fenster]\n"
+              "Left=-1\nTop=-1\nWidth=0\nHeight=0\nMaximized=0\n"
+              "ForegroundOnStart=1\n"
+              "\n"
+              "[Editor]\n"
+              "FontName=\nFontHeight=0\nFontStyle=0\nFontMonospaceOnly=1\n"
+              "FontDlgWidth=0\nFontDlgHeight=0\nWordHighlight=1\n"
+              "SearchPaneVisible=0\nSearchPaneWidth=0\nWrapLines=0\n"
+              "MarginVisible=1\nMarginColumn=80\nGutterVisible=1\nTheme=0\nNoteColorMode=0\n"
+              "CommentToken=#\nLanguage=\nKeepSearchTerm=0\n"
+              "SearchTerm=\"\"\n");
     EXPECT_EQ(LoadWindowSettings(Desktop), defaults);
 
     TWindowSettings unusual = Unusual();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/uLineBreaks.h"
 #include "core/uFileIO.h"
+#include "core/uLineBreaks.h"
 #include "core/uTextFile.h"
 
 #include "UnitTestSupport.h"

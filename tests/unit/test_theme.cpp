@@ -24,8 +24,8 @@ TEST(ThemeSchemes, SpotChecksAcrossTheTable) {
         {2, &TThemeColors::WordHlBg, 0x464646},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SchemeColors(c.Scheme).*c.Field, c.Expected) << "scheme " << c.Scheme << " expected " << std::hex
-                                                               << c.Expected;
+        EXPECT_EQ(SchemeColors(c.Scheme).*c.Field, c.Expected)
+            << "scheme " << c.Scheme << " expected " << std::hex << c.Expected;
     EXPECT_FALSE(SchemeColors(0).Dark);
     EXPECT_FALSE(SchemeColors(1).Dark);
     EXPECT_TRUE(SchemeColors(2).Dark);
@@ -52,7 +52,8 @@ TEST(ThemeSchemes, OutOfRangeIndexesGiveLight) {
 TEST(ThemeNames, SchemesNotesAndModesInIndexOrder) {
     SetCurrentCatalog({});
     const char* schemes[] = {"Light", "Gray", "Dark"};
-    for (int i = 0; i < SchemeCount; ++i) EXPECT_EQ(SchemeName(i), QLatin1String(schemes[i]));
+    for (int i = 0; i < SchemeCount; ++i)
+        EXPECT_EQ(SchemeName(i), QLatin1String(schemes[i]));
     const struct {
         const char* Name;
         TColor Base;
@@ -63,7 +64,8 @@ TEST(ThemeNames, SchemesNotesAndModesInIndexOrder) {
         EXPECT_EQ(NoteBaseColor(i), notes[i].Base) << notes[i].Name;
     }
     const char* modes[] = {"Cycle through the colors", "Same as the last note", "Always yellow"};
-    for (int i = 0; i < NoteColorModeCount; ++i) EXPECT_EQ(NoteColorModeName(i), QLatin1String(modes[i]));
+    for (int i = 0; i < NoteColorModeCount; ++i)
+        EXPECT_EQ(NoteColorModeName(i), QLatin1String(modes[i]));
 
     // The names follow the catalog in effect.
     SetCurrentCatalog({{QStringLiteral("utheme.rsthemedark"), QStringLiteral("Dunkel")},
@@ -81,12 +83,9 @@ TEST(ShadeColor, DarkensAndLightensEachChannelSeparately) {
         TColor Expected;
     };
     const Case cases[] = {
-        {0x804020, 100, 0x804020}, // unchanged
-        {0x94F3FF, 100, 0x94F3FF},
-        {0x804020, 200, 0xFFFFFF}, // all the way to white
-        {0x000000, 200, 0xFFFFFF},
-        {0x804020, 0, 0x000000},
-        {0x804020, 50, 0x402010},
+        {0x804020, 100, 0x804020},                            // unchanged
+        {0x94F3FF, 100, 0x94F3FF}, {0x804020, 200, 0xFFFFFF}, // all the way to white
+        {0x000000, 200, 0xFFFFFF}, {0x804020, 0, 0x000000},   {0x804020, 50, 0x402010},
         {0x804020, 150, 0xBF9F8F}, // 32+50*223/100=143, 64+50*191/100=159, 128+50*127/100=191
         {0x94F3FF, 91, 0x86DDE8},  // truncates: 243*91/100=221.13, 148*91/100=134.68
         {0x94F3FF, 170, 0xDEFBFF}, // 243+70*12/100=251.4, 148+70*107/100=222.9
