@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QString arg = CommandLine()[i];
         if (arg == QLatin1String("--help")) {
+            UseLanguageForConsole(ReadLanguageSetting());
             std::fputs(rsHelpText.Text().toUtf8().constData(), stdout);
             return 0;
         }

@@ -100,3 +100,16 @@ QString SetLanguage(const QString& code) {
     }
     return found;
 }
+
+void UseLanguageForConsole(const QString& code) {
+    if (!SetLanguage(code).isEmpty()) return;
+    for (const QString& candidate : LanguageCandidates(code)) {
+        const QByteArray text = BuiltInCatalog(candidate);
+        if (text.isEmpty()) continue;
+        TPOCatalog catalog;
+        ReadPO(text, catalog);
+        SetCurrentCatalog(CatalogTexts(catalog));
+        CurrentLanguage = candidate;
+        return;
+    }
+}

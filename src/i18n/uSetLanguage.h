@@ -13,3 +13,7 @@
 // texts are in effect. Sets CurrentLanguage and returns it: the code under
 // which the catalog was found, or empty.
 QString SetLanguage(const QString& code);
+
+// For answers on the console (--help): the language's catalog on disk, else
+// the built-in one, without writing anything and without windows.
+void UseLanguageForConsole(const QString& code);

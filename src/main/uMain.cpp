@@ -182,17 +182,20 @@ void TfrmMain::CreateToolBar() {
         QAction* Action;
         TToolbarImage Image;
         const char* Hint;
+        // The button's own word where it has one; the others are called by
+        // their action's caption.
+        const char* Caption = nullptr;
     };
     const TButton buttons[] = {
-        {"tbNew", miNew, tiNew, "New file (Ctrl+N)"},
-        {"tbOpen", miOpen, tiOpen, "Open file (Ctrl+O)"},
-        {"tbSave", miSave, tiSave, "Save file (Ctrl+S)"},
+        {"tbNew", miNew, tiNew, "New file (Ctrl+N)", "New"},
+        {"tbOpen", miOpen, tiOpen, "Open file (Ctrl+O)", "Open"},
+        {"tbSave", miSave, tiSave, "Save file (Ctrl+S)", "Save"},
         {"tbSep1", nullptr, tiCount, nullptr},
         {"tbZoomIn", miZoomIn, tiZoomIn, "Zoom in (Ctrl+Num+ or Ctrl+mouse wheel)"},
         {"tbZoomOut", miZoomOut, tiZoomOut, "Zoom out (Ctrl+Num\xe2\x88\x92 or Ctrl+mouse wheel)"},
         {"tbZoomReset", miZoomReset, tiZoom100, "Normal size (Ctrl+0)"},
         {"tbSep2", nullptr, tiCount, nullptr},
-        {"tbNote", miDetachNote, tiNote, "Detach text as a sticky note"},
+        {"tbNote", miDetachNote, tiNote, "Detach text as a sticky note", "Note"},
     };
     for (const TButton& b : buttons) {
         if (!b.Action) {
@@ -204,6 +207,7 @@ void TfrmMain::CreateToolBar() {
         QWidget* w = FToolBar->widgetForAction(b.Action);
         w->setObjectName(QLatin1String(b.Name));
         w->setFixedSize(30, 30);
+        if (b.Caption) SetCaption(w, b.Caption);
         SetHint(w, b.Hint);
     }
 }

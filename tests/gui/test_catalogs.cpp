@@ -23,23 +23,6 @@
 #include <memory>
 
 namespace {
-// Entries of the catalogs for windows and texts that are not part of the
-// program yet. An entry here that the program starts to use fails the test,
-// so the list only ever shrinks.
-const QSet<QString> NotYetUsed = {
-    QStringLiteral("tfrmmain.tbnew.caption"),
-    QStringLiteral("tfrmmain.tbopen.caption"),
-    QStringLiteral("tfrmmain.tbsave.caption"),
-    QStringLiteral("tfrmmain.tbnote.caption"),
-};
-
-// Where a window's English text and the catalog's original differ on
-// purpose, until one of them is chosen for both: the Notes menu's "&Detach"
-// keeps its access key apart from "New &note" in the same menu.
-const QSet<QString> EnglishDiffers = {
-    QStringLiteral("tfrmmain.midetachnote.caption"),
-};
-
 // Captions that read the same in every language: "OK" and glyphs such as
 // "×" and "≡". The walk looks them up; a catalog need not carry them.
 // QTest cuts long failure messages short: each line goes out by itself,
@@ -118,7 +101,7 @@ private slots:
         for (const auto& [key, english] : KeysOfAllWindows()) {
             if (!catalog.contains(key)) {
                 if (!SameInEveryLanguage(english)) missing.append(key + QStringLiteral(" = ") + english);
-            } else if (catalog.value(key) != english && !EnglishDiffers.contains(key)) {
+            } else if (catalog.value(key) != english) {
                 differing.append(key + QStringLiteral(": window \"") + english +
                                  QStringLiteral("\", catalog \"") + catalog.value(key) + u'"');
             }
@@ -139,17 +122,10 @@ private slots:
             used.insert(key);
         for (const auto& [key, english] : KeysOfAllWindows())
             used.insert(key);
-        QStringList unused, nowUsed;
+        QStringList unused;
         for (const TCatalogRow& r : en.Rows)
-            if (!used.contains(r.Key) && !NotYetUsed.contains(r.Key)) unused.append(r.Key);
-        for (const QString& key : NotYetUsed)
-            if (used.contains(key)) nowUsed.append(key);
-        nowUsed.sort();
-        const bool noneUnused = NoneListed("catalog entries nothing looks up", unused);
-        const bool noneNowUsed =
-            NoneListed("in use now, take them off the not-yet-used list of this test", nowUsed);
-        QVERIFY(noneUnused);
-        QVERIFY(noneNowUsed);
+            if (!used.contains(r.Key)) unused.append(r.Key);
+        QVERIFY(NoneListed("catalog entries nothing looks up", unused));
     }
 };
 

@@ -294,7 +294,7 @@ private slots:
             {QStringLiteral("tfrmmain.lblsearch.caption"), QStringLiteral("&Suchen:")},
             {QStringLiteral("tfrmmain.lbresults.accessiblename"), QStringLiteral("Suchergebnisse")},
             {QStringLiteral("tfrmmain.statusbar1.accessiblename"), QStringLiteral("Statusleiste")},
-            {QStringLiteral("tfrmmain.minew.caption"), QStringLiteral("&Neu")},
+            {QStringLiteral("tfrmmain.tbnew.caption"), QStringLiteral("Neu")},
             {QStringLiteral("tfrmmain.btnclosesearch.hint"), QStringLiteral("Suche schlie\u00dfen (Esc)")},
         });
         RetranslateWindow(&w);
