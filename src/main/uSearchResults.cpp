@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/uSearchResults.h"
 
+#include "core/uLineBreaks.h"
 #include "editor/uEditor.h"
+
+#include <algorithm>
 
 namespace {
 // Enough of a line to recognise it; a 1 MB line would only slow the list down.
@@ -26,14 +29,26 @@ QByteArrayView ShownPart(QByteArrayView line) {
 
 TSearchResultModel::TSearchResultModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void TSearchResultModel::Reset(const TSearchMatchArray& matches, const TEditor* editor) {
+void TSearchResultModel::Reset(const TSearchMatchArray& matches, TEditor* editor) {
     beginResetModel();
     FFirst.clear();
     FCount.clear();
     FLine.clear();
     FSnapshot.clear();
     FTextStart.clear();
+    qsizetype rows = 0;
+    for (qsizetype i = 0; i < matches.size(); ++i)
+        rows += i == 0 || matches[i].Line != matches[i - 1].Line;
+    FFirst.reserve(rows);
+    FCount.reserve(rows);
+    FLine.reserve(rows);
+    FTextStart.reserve(rows + 1);
+    // The rows' bytes come straight from the text: one question to the editor
+    // per row (where its line starts), and no more of the line than a row shows.
     const int lineCount = editor ? editor->LineCount() : 0;
+    const QByteArrayView text = editor ? editor->TextView() : QByteArrayView();
+    const char* const d = text.data();
+    const qsizetype size = text.size();
     for (qsizetype i = 0; i < matches.size(); ++i) {
         if (!FLine.isEmpty() && FLine.last() == matches[i].Line) {
             ++FCount.last();
@@ -44,7 +59,14 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches, const TEditor* 
         FLine.append(matches[i].Line);
         FTextStart.append(FSnapshot.size());
         const int line = matches[i].Line;
-        if (line >= 0 && line < lineCount) FSnapshot.append(ShownPart(editor->LinesView(line, line)));
+        if (line < 0 || line >= lineCount) continue;
+        qsizetype from = editor->LineStart(line);
+        if (from < 0 || from > size) continue;
+        while (from < size && static_cast<unsigned char>(d[from]) < 33 && d[from] != '\r' && d[from] != '\n')
+            ++from;
+        // One byte past what can be shown tells ShownPart where a character ends.
+        const char* const end = FindLineBreak(d + from, d + std::min(size, from + MaxShownBytes + 1));
+        FSnapshot.append(ShownPart(QByteArrayView(d + from, end - (d + from))));
     }
     FTextStart.append(FSnapshot.size());
     endResetModel();

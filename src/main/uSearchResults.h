@@ -18,7 +18,7 @@ public:
 
     // Groups the hits into one row per line and takes each row's text from
     // the editor as it is now (no text without an editor).
-    void Reset(const TSearchMatchArray& matches, const TEditor* editor);
+    void Reset(const TSearchMatchArray& matches, TEditor* editor);
     // Index into the hit array of the row's first hit; -1 for no row.
     int FirstHit(int row) const;
 

@@ -211,6 +211,22 @@ private slots:
         QCOMPARE(rows[299], QStringLiteral("300:  hit 300"));
     }
 
+    // A row shows its own line only: blanks are skipped up to the line's
+    // break, never past it, and a long line is cut before a character that
+    // does not fit whole.
+    void rowsShowTheirOwnLineCutAtWholeCharacters() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        const QByteArray longLine = QByteArray(399, 'a');
+        SetText(w, "   \rnext\n\t" + longLine + "\xc3\xa9tail\n \t");
+        Child<QCheckBox>(w, "chkRegex")->setChecked(true);
+        Search(w, QStringLiteral("\\s+|\u00e9"));
+        QCOMPARE(ListTexts(w),
+                 QStringList({QStringLiteral("1:  "), QStringLiteral("3 (2):  ") + QLatin1String(longLine),
+                              QStringLiteral("4:  ")}));
+    }
+
     void searchTermIsKeptAcrossRestartsOnlyWhenAsked() {
         TSandbox box;
         {
