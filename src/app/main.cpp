@@ -76,7 +76,9 @@ int main(int argc, char** argv) {
     SetLanguage(ReadLanguageSetting());
 
     // Steps 5-6: the notes folder and the host's instance name.
-    NotesFolder = SettingsFolder() + QStringLiteral("notes");
+    QString notesProblem;
+    NotesFolder = ChooseNotesFolder(&notesProblem);
+    if (!notesProblem.isEmpty()) std::fprintf(stderr, "mirvel: %s\n", qPrintable(notesProblem));
     InitInstanceName(NotesFolder);
 
     // Steps 7-9: a start with a file to open never hosts the notes; a

@@ -29,7 +29,7 @@ void TDocument::Clear() {
     FFileName.clear();
     FFileBytes.clear();
     FEncoding = "utf8";
-    FLineEnding = lekCRLF;
+    FLineEnding = DefaultLineEnding;
     FDiskIdentity = TFileIdentity();
 }
 

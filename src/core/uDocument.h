@@ -76,7 +76,7 @@ private:
     // The file's raw bytes as last loaded or saved; empty for a new document.
     QByteArray FFileBytes;
     QByteArray FEncoding = "utf8";
-    TLineEndingKind FLineEnding = lekCRLF;
+    TLineEndingKind FLineEnding = DefaultLineEnding;
     QString FFileTypeName = QStringLiteral("Text");
     // The document's file as we last read, wrote or were told about it; a
     // file that differs from it was changed by someone else.

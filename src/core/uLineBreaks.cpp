@@ -44,7 +44,7 @@ TLineEndingKind DetectLineEnding(QByteArrayView text) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* p = FindLineBreak(begin, end);
-    return p < end ? BreakKind(p, end) : lekCRLF;
+    return p < end ? BreakKind(p, end) : DefaultLineEnding;
 }
 
 QByteArray JoinLines(const QList<QByteArray>& lines, TLineEndingKind kind) {

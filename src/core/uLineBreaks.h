@@ -16,6 +16,12 @@ constexpr int LineEndingKindCount = 4;
 extern const char* const LineEndingChars[LineEndingKindCount];
 extern const char* const LineEndingNames[LineEndingKindCount];
 
+// The break of text that has none of its own yet: a new document, or a file
+// without any line break. LF, as every tool on this system expects (a script
+// saved with CR LF does not run).
+constexpr TLineEndingKind DefaultLineEnding = lekLF;
+
+// The kind of the first break; DefaultLineEnding for text without one.
 TLineEndingKind DetectLineEnding(QByteArrayView text);
 // First CR or LF in [p, end), or end; the scan every line splitter shares.
 const char* FindLineBreak(const char* p, const char* end);

@@ -12,10 +12,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <type_traits>
+#include <unistd.h>
 #include <variant>
 
 namespace {
@@ -26,6 +29,7 @@ constexpr int MaxRecentFiles = 8;
 
 QString ProgramFileOverride;
 QString UserFileOverride;
+QString UserDataOverride;
 
 enum class TQuoting { None, Quoted };
 
@@ -99,6 +103,83 @@ template <typename TChange> void ModifySettings(TChange change) {
     ModifyIniLocked(SettingsFileForWriting(), change);
 }
 
+// Something (a folder, a file, even a dangling link) already has that name.
+bool NamePresent(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Copies the tree at from to the new folder to, links as links, file times
+// kept; every file is on disk before this returns true.
+bool CopyTree(const QString& from, const QString& to, QString& reason) {
+    if (!QDir().mkdir(to)) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isSymLink()) {
+            const QByteArray source = QFile::encodeName(entry.filePath());
+            QByteArray link(4096, Qt::Uninitialized);
+            const ssize_t n = ::readlink(source.constData(), link.data(), size_t(link.size()));
+            if (n < 0 || n >= link.size() || ::symlink(link.left(n).constData(), QFile::encodeName(target)) != 0) {
+                reason = QString::fromLocal8Bit(std::strerror(errno));
+                return false;
+            }
+        } else if (entry.isDir()) {
+            if (!CopyTree(entry.filePath(), target, reason)) return false;
+        } else {
+            try {
+                WriteFileBytes(target, ReadFileBytes(entry.filePath()));
+            } catch (const EFileError& e) {
+                reason = e.Message();
+                return false;
+            }
+            QFile copy(target);
+            if (copy.open(QIODevice::ReadWrite))
+                copy.setFileTime(entry.lastModified(), QFileDevice::FileModificationTime);
+        }
+    }
+    return true;
+}
+
+// Renames the folder; across file systems copies it whole beside the target
+// first, puts the copy in place and only then removes the original.
+bool MoveFolder(const QString& from, const QString& to, QString& reason) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    if (errno != EXDEV) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (QFileInfo(from).isSymLink()) {
+        // A linked folder moves as the link; what it points to stays put.
+        const QString target = QFile::symLinkTarget(from);
+        if (!QFile::link(target, to) || !QFile::remove(from)) {
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(to);
+            return false;
+        }
+        return true;
+    }
+    const QString partial = to + QStringLiteral(".partial");
+    QDir(partial).removeRecursively(); // a copy that an earlier start left unfinished
+    if (!CopyTree(from, partial, reason)) {
+        QDir(partial).removeRecursively();
+        return false;
+    }
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        QDir(partial).removeRecursively();
+        return false;
+    }
+    // Should removing the original fail halfway, the notes are in both
+    // places and the new one is used from now on.
+    QDir(from).removeRecursively();
+    return true;
+}
+
 } // namespace
 
 void ModifyIniLocked(const QString& path, const std::function<bool(TIniFile& ini, bool fileIsNew)>& change) {
@@ -123,9 +204,16 @@ QString UserSettingsFile() {
            QStringLiteral("/Mirvel/") + SettingsFileName;
 }
 
-void SetSettingsLocationsForTesting(const QString& programFile, const QString& userFile) {
+QString UserDataFolder() {
+    if (!UserDataOverride.isEmpty()) return UserDataOverride;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Mirvel");
+}
+
+void SetSettingsLocationsForTesting(const QString& programFile, const QString& userFile,
+                                    const QString& userDataFolder) {
     ProgramFileOverride = programFile;
     UserFileOverride = userFile;
+    UserDataOverride = userDataFolder;
 }
 
 bool FolderIsWritable(const QString& folder) {
@@ -140,17 +228,16 @@ bool FolderIsWritable(const QString& folder) {
     return true;
 }
 
+bool ProgramFolderInUse() {
+    return FolderIsWritable(FolderOf(ProgramSettingsFile()));
+}
+
 QString SettingsFileForReading() {
-    const QString programFile = ProgramSettingsFile();
-    if (QFileInfo::exists(programFile)) return programFile;
-    const QString userFile = UserSettingsFile();
-    if (QFileInfo::exists(userFile)) return userFile;
-    return programFile;
+    return ProgramFolderInUse() ? ProgramSettingsFile() : UserSettingsFile();
 }
 
 QString SettingsFileForWriting() {
-    const QString programFile = ProgramSettingsFile();
-    if (FolderIsWritable(FolderOf(programFile))) return programFile;
+    if (ProgramFolderInUse()) return ProgramSettingsFile();
     const QString userFile = UserSettingsFile();
     QDir().mkpath(FolderOf(userFile)); // a failure shows when writing
     return userFile;
@@ -158,6 +245,23 @@ QString SettingsFileForWriting() {
 
 QString SettingsFolder() {
     return FolderOf(SettingsFileForWriting()) + u'/';
+}
+
+QString ChooseNotesFolder(QString* problem) {
+    problem->clear();
+    if (ProgramFolderInUse()) return FolderOf(ProgramSettingsFile()) + QStringLiteral("/notes");
+    const QString dataFolder = UserDataFolder();
+    const QString current = dataFolder + QStringLiteral("/notes");
+    const QString older = FolderOf(UserSettingsFile()) + QStringLiteral("/notes");
+    if (NamePresent(current) || !QFileInfo(older).isDir()) return current;
+    // Two starts at once: the second waits and then finds the notes moved.
+    QDir().mkpath(dataFolder);
+    const TFileLock lock(dataFolder + QStringLiteral("/notes.lock"));
+    if (NamePresent(current) || !QFileInfo(older).isDir()) return current;
+    QString reason;
+    if (MoveFolder(older, current, reason)) return current;
+    *problem = FormatText(rsNotesMoveFailed.Text(), {older, current, reason});
+    return older;
 }
 
 bool RectOnDesktop(int left, int top, int right, int /*bottom*/, const QRect& desktop) {

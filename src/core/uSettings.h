@@ -3,6 +3,8 @@
 // between the file and the main window.
 #pragma once
 
+#include "i18n/uResStr.h"
+
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -41,18 +43,37 @@ struct TWindowSettings {
     bool operator==(const TWindowSettings&) const = default;
 };
 
+RESSTR(rsNotesMoveFailed, "usettings.rsnotesmovefailed",
+       "The notes could not be moved from %s to %s (%s); they stay where they are and are used there.");
+
 // "Mirvel.ini" beside the program file / in the per-user config folder
 // (~/.config/Mirvel/Mirvel.ini).
 QString ProgramSettingsFile();
 QString UserSettingsFile();
+// The per-user data folder, $XDG_DATA_HOME/Mirvel (~/.local/share/Mirvel),
+// without a trailing '/'.
+QString UserDataFolder();
 bool FolderIsWritable(const QString& folder);
+// The one choice of where this user's settings, notes and catalogs live:
+// beside the program when this user may write its folder (a build tree, a
+// copy on a stick), else in the per-user folders. Reading and writing follow
+// it alike, so a Mirvel.ini that another user (root) left beside an installed
+// program is never read by those who cannot write it.
+bool ProgramFolderInUse();
 QString SettingsFileForReading();
 QString SettingsFileForWriting();
 // Folder of SettingsFileForWriting with a trailing '/'.
 QString SettingsFolder();
+// The notes folder, without a trailing '/': "notes" beside the program, or
+// UserDataFolder()/notes. Notes that an older version kept beside the user's
+// settings (~/.config/Mirvel/notes) move there once, when the new folder does
+// not exist yet. A move that fails loses nothing: the old folder stays and is
+// returned, and *problem says why (empty otherwise).
+QString ChooseNotesFolder(QString* problem);
 
-// Tests point both candidates elsewhere; empty strings restore the real ones.
-void SetSettingsLocationsForTesting(const QString& programFile, const QString& userFile);
+// Tests point the candidates elsewhere; empty strings restore the real ones.
+void SetSettingsLocationsForTesting(const QString& programFile, const QString& userFile,
+                                    const QString& userDataFolder = QString());
 
 // desktop: the virtual desktop spanning all monitors.
 bool RectOnDesktop(int left, int top, int right, int bottom, const QRect& desktop);

@@ -90,16 +90,16 @@ bool WriteAll(int fd, const QByteArray& text) {
 } // namespace
 
 QString LanguagesDir() {
-    // Beside the program when it may write there, as for Mirvel.ini; an
-    // installed program (read-only to its users) keeps its catalogs beside
-    // the user's settings instead.
-    const QString programFolder = QFileInfo(ProgramSettingsFile()).absolutePath();
-    const QString local = programFolder + QStringLiteral("/languages");
-    const QFileInfo info(local);
-    const bool usable = info.isDir()
-                            ? FolderIsWritable(local)
-                            : (!info.exists() && !info.isSymLink() && FolderIsWritable(programFolder));
-    if (usable) return local + u'/';
+    // Where Mirvel.ini is: beside the program when this user may write there,
+    // else (an installed program) beside the user's settings. A file of that
+    // name beside the program, or a folder this user may not write, sends the
+    // catalogs to the user's folder too.
+    if (ProgramFolderInUse()) {
+        const QString local = QFileInfo(ProgramSettingsFile()).absolutePath() + QStringLiteral("/languages");
+        const QFileInfo info(local);
+        const bool usable = info.isDir() ? FolderIsWritable(local) : (!info.exists() && !info.isSymLink());
+        if (usable) return local + u'/';
+    }
     return QFileInfo(UserSettingsFile()).absolutePath() + QStringLiteral("/languages/");
 }
 

@@ -291,9 +291,12 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveSettings();
-    if (!FQuitting && IsNoteHost() && (NoteWindowCount() > 0 || NotesExist())) {
-        // The host keeps the notes: it stays in the tray. Without a tray the
-        // window only goes to the task bar, so there is always a way back.
+    // The host keeps the notes: it stays in the tray. Without a tray only an
+    // open note window keeps it, and the window goes to the task bar so that
+    // there is always a way back; with no note window open the host ends
+    // rather than wait minimised for nothing (the notes stay on disk).
+    const bool keepHost = TrayAvailable() ? NoteWindowCount() > 0 || NotesExist() : NoteWindowCount() > 0;
+    if (!FQuitting && IsNoteHost() && keepHost) {
         event->ignore();
         if (TrayAvailable())
             hide();
@@ -303,7 +306,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
     if (FTrayIcon) FTrayIcon->hide();
     if (IsNoteHost() && !FQuitting) {
-        // Closing the host's window with no notes left ends the process in order.
+        // Closing the host's window with nothing left to keep it ends the process in order.
         QTimer::singleShot(0, this, &TfrmMain::QuitAll);
     }
     event->accept();

@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -173,7 +174,10 @@ public:
     void ShowStandIn();
     bool OpenInEditor(const QString& path);
     int ChooseNoteColor() const;
+    // The host has a tray icon and the desktop a tray to show it in.
     bool TrayAvailable() const;
+    // Tests say whether the desktop has a tray; nullopt asks the desktop.
+    static void SetTrayAvailableForTesting(std::optional<bool> available);
     TMainRole Role() const { return FRole; }
     bool IsNoteHost() const { return FRole != TMainRole::Editor; }
     const TNoteInfoArray& Notes() const { return FNotes; }

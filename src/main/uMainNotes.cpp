@@ -97,8 +97,16 @@ void TfrmMain::SetupTrayIcon() {
     FTrayIcon->show();
 }
 
+namespace {
+std::optional<bool> TrayAvailableOverride;
+} // namespace
+
+void TfrmMain::SetTrayAvailableForTesting(std::optional<bool> available) {
+    TrayAvailableOverride = available;
+}
+
 bool TfrmMain::TrayAvailable() const {
-    return FTrayIcon && QSystemTrayIcon::isSystemTrayAvailable();
+    return FTrayIcon && TrayAvailableOverride.value_or(QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 void TfrmMain::UpdateNotesMenu() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the notes host: closing it keeps the host while notes
-// exist, a hidden host ends when nothing is left to show, quitting keeps the
+// exist and a tray shows it (without a tray, only while a note window is
+// open), a hidden host ends when nothing is left to show, quitting keeps the
 // open notes for the next start, a broken notes.ini costs no note, and notes
 // and requests that outlive the window find nobody to call.
 #include "GuiTestSupport.h"
@@ -13,7 +14,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -43,25 +46,23 @@ class TestHostWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    // Closing the host's window while notes exist only puts it away: to the
-    // tray, or to the task bar where there is no tray, so there is always a
-    // way back. With no note left it closes and the host ends. A plain
+    // With a tray, closing the host's window while notes exist only puts it
+    // in the tray; with no note left it closes and the host ends. A plain
     // editor closes whatever notes exist.
     void closingTheWindowKeepsTheHostWhileNotesExist() {
         TSandbox box;
         TRuntimeSandbox runtime;
         TCloseNotesAtEnd closeNotes;
+        TfrmMain::SetTrayAvailableForTesting(true);
         const QString note = NewNote(QStringLiteral("kept"));
         QVERIFY(TryBecomeHost());
         {
             TfrmMain w(TMainRole::Host);
+            QVERIFY(w.TrayAvailable());
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QVERIFY(!w.close());
-            if (w.TrayAvailable())
-                QVERIFY(!w.isVisible());
-            else
-                QVERIFY(w.isVisible() && w.isMinimized());
+            QVERIFY(!w.isVisible());
             w.ExitCheck(); // notes on disk hold the host
             QVERIFY(IsHost());
 
@@ -70,11 +71,63 @@ private slots:
             QVERIFY(w.close());
             QTRY_VERIFY(!IsHost()); // ended in order: the lock is free again
         }
+        TfrmMain::SetTrayAvailableForTesting(std::nullopt);
         NewNote(QStringLiteral("other"));
         TfrmMain editor(TMainRole::Editor);
         editor.show();
         QVERIFY(editor.close());
         QVERIFY(!editor.isVisible());
+    }
+
+    // Without a tray only an open note window keeps the host when its window
+    // is closed: the window then waits in the task bar. With no note window
+    // open the host ends after the unsaved-changes question, notes on disk
+    // or not, and the notes stay on disk.
+    void closingTheWindowWithoutATrayEndsTheHost_data() {
+        QTest::addColumn<int>("role");
+        QTest::newRow("host") << int(TMainRole::Host);
+        QTest::newRow("hidden host") << int(TMainRole::HiddenHost);
+    }
+    void closingTheWindowWithoutATrayEndsTheHost() {
+        QFETCH(int, role);
+        TSandbox box;
+        TRuntimeSandbox runtime;
+        TCloseNotesAtEnd closeNotes;
+        TfrmMain::SetTrayAvailableForTesting(false);
+        const QString a = NewNote(QStringLiteral("a")), b = NewNote(QStringLiteral("b"));
+        QVERIFY(TryBecomeHost());
+        TfrmMain w{TMainRole(role)};
+        TfrmMain::SetTrayAvailableForTesting(std::nullopt);
+        QVERIFY(!w.TrayAvailable());
+        w.ShowMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        // An open note window keeps the host; the window goes to the task bar.
+        w.OpenNote(a, false);
+        QCOMPARE(NoteWindowCount(), 1);
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible() && w.isMinimized());
+        QVERIFY(IsHost());
+        QPointer<TfrmNote> note = FindNoteWindow(a);
+        QVERIFY(note && note->close());
+        QCOMPARE(NoteWindowCount(), 0);
+
+        // Unsaved text asks first; Cancel keeps everything as it was.
+        w.ShowMainWindow();
+        w.Editor()->insert(QStringLiteral("typed"));
+        TScriptedDialogs dialogs;
+        dialogs.Answers.enqueue(QMessageBox::Cancel);
+        QVERIFY(!w.close());
+        QCOMPARE(dialogs.Shown.size(), 1);
+        QVERIFY(w.isVisible());
+        QVERIFY(IsHost());
+
+        // No: the host ends in order, with both notes still on disk.
+        dialogs.Answers.enqueue(QMessageBox::No);
+        QVERIFY(w.close());
+        QCOMPARE(dialogs.Shown.size(), 2);
+        QTRY_VERIFY(!IsHost());
+        QVERIFY(QFileInfo(a).isFile() && QFileInfo(b).isFile());
     }
 
     // A hidden host ends by itself once no main window, no note window and no

@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(Panel(w, 0), QStringLiteral("New file"));
         QCOMPARE(Panel(w, 1), QStringLiteral("L 1 : C 1"));
         QCOMPARE(Panel(w, 2), QStringLiteral("UTF-8"));
-        QCOMPARE(Panel(w, 3), QStringLiteral("CRLF"));
+        QCOMPARE(Panel(w, 3), QStringLiteral("LF"));
         QCOMPARE(Panel(w, 4), VersionText() + u' ');
         QVERIFY(Panel(w, 4).startsWith(QStringLiteral("v1.4.1 ")));
         QMenu* saveAs = w.findChild<QMenu*>(QStringLiteral("miSaveEncoding"));
@@ -49,6 +49,12 @@ private slots:
         Type(w, "x\tab");
         QCOMPARE(w.windowTitle(), QStringLiteral("*Untitled - Mirvel [Text]"));
         QTRY_COMPARE(Panel(w, 1), QStringLiteral("L 1 : C 11")); // display column: the tab reaches column 9
+        // A new document breaks its lines with LF: a script typed here runs.
+        QTest::keyClick(w.Editor(), Qt::Key_Return);
+        Type(w, "y");
+        const QString file = box.Path(QStringLiteral("new.sh"));
+        QVERIFY(w.SaveToFile(file));
+        QCOMPARE(box.Read(file), QByteArray("x\tab\ny"));
     }
 
     void openDetectsEncodingAndLineEnding_data() {
@@ -61,8 +67,9 @@ private slots:
                                      << "CRLF" << QByteArray("caf\xc3\xa9\r\nline\r\n") << 3;
         QTest::newRow("utf8 lf") << QByteArray("a\xc3\xa9\nb") << "UTF-8"
                                  << "LF" << QByteArray("a\xc3\xa9\nb") << 2;
+        // Without a break of its own a file takes the default, as a new document.
         QTest::newRow("empty") << QByteArray() << ""
-                               << "CRLF" << QByteArray() << 1;
+                               << "LF" << QByteArray() << 1;
         QTest::newRow("utf16le bom cr") << QByteArray("\xff\xfe"
                                                       "a\0\r\0b\0",
                                                       8)
@@ -79,9 +86,9 @@ private slots:
                                        << "LFCR" << QByteArray("a\nb") << 2;
         // Only a byte order mark: still UTF-16 after an unedited save.
         QTest::newRow("utf16le bom only") << QByteArray("\xff\xfe") << "UTF-16 LE"
-                                          << "CRLF" << QByteArray() << 1;
+                                          << "LF" << QByteArray() << 1;
         QTest::newRow("utf16be bom only") << QByteArray("\xfe\xff") << "UTF-16 BE"
-                                          << "CRLF" << QByteArray() << 1;
+                                          << "LF" << QByteArray() << 1;
     }
     void openDetectsEncodingAndLineEnding() {
         QFETCH(QByteArray, bytes);

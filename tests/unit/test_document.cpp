@@ -97,7 +97,7 @@ TEST_F(DocumentTest, MixturesAndByteOrderMarks) {
         TLineEndingKind Kind;
         QByteArray Saved; // empty: the file's own bytes
     } cases[] = {
-        {"\xEF\xBB\xBF", "utf8bom", lekCRLF, {}},
+        {"\xEF\xBB\xBF", "utf8bom", lekLF, {}}, // no break: the default
         {"\xEF\xBB\xBF\xEF\xBB\xBFx\r\n", "utf8bom", lekCRLF, {}}, // only the first mark is no text
         {"\xEF\xBB\xBF"
          "a\nb\r\nc\rd",
@@ -235,7 +235,7 @@ TEST_F(DocumentTest, FailuresChangeNothingAndClearForgets) {
     EXPECT_EQ(doc.FileName(), QString());
     EXPECT_EQ(doc.FileBytes(), QByteArray());
     EXPECT_EQ(doc.Encoding(), "utf8");
-    EXPECT_EQ(doc.LineEnding(), lekCRLF);
+    EXPECT_EQ(doc.LineEnding(), lekLF);
     EXPECT_EQ(doc.DiskIdentity().State, fsUnknown);
     EXPECT_EQ(doc.CheckDisk(), TDiskChange::None);
     // The file type belongs to the highlighter's choice, made by the editor side.

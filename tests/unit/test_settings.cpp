@@ -8,6 +8,7 @@
 
 #include "UnitTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -180,21 +181,33 @@ TEST_F(SettingsTest, ConcurrentProcessesLoseNothing) {
         EXPECT_EQ(result.*member, 1000 + Rounds);
 }
 
-TEST_F(SettingsTest, ReadingPrefersProgramFileThenUserFile) {
+// Reading and writing make one choice: the program folder when this user may
+// write it (whatever file lies where), else the user's file. A file where the
+// program folder should be is a folder nobody can write, even root.
+TEST_F(SettingsTest, ReadingAndWritingFollowOneChoice) {
     struct Case {
-        bool Program, User;
-        bool ExpectUser;
+        bool Writable, Program, User;
     };
-    const Case cases[] = {
-        {false, false, false}, {true, false, false}, {false, true, true}, {true, true, false}};
+    const Case cases[] = {{true, false, false},  {true, true, false},  {true, false, true},  {true, true, true},
+                          {false, false, false}, {false, true, false}, {false, false, true}, {false, true, true}};
+    const QString blocked = FTemp.path() + QStringLiteral("/blocked");
+    WriteAll(blocked, "not a folder");
     ASSERT_TRUE(QDir().mkpath(FUserDir));
     for (const Case& c : cases) {
+        const QString programFile = c.Writable ? FProgramFile : blocked + QStringLiteral("/Mirvel.ini");
+        SetSettingsLocationsForTesting(programFile, FUserFile);
         QFile::remove(FProgramFile);
         QFile::remove(FUserFile);
         if (c.Program) WriteAll(FProgramFile, "[Editor]\nLanguage=prog\n");
         if (c.User) WriteAll(FUserFile, "[Editor]\nLanguage=user\n");
-        EXPECT_EQ(SettingsFileForReading(), c.ExpectUser ? FUserFile : FProgramFile);
-        EXPECT_EQ(ReadLanguageSetting(), c.User && c.ExpectUser ? "user" : c.Program ? "prog" : "");
+        const QString expected = c.Writable ? FProgramFile : FUserFile;
+        const std::string what = (c.Writable ? "writable" : "read-only") + std::string(c.Program ? " program" : "") +
+                                 (c.User ? " user" : "");
+        EXPECT_EQ(ProgramFolderInUse(), c.Writable) << what;
+        EXPECT_EQ(SettingsFileForReading(), expected) << what;
+        EXPECT_EQ(SettingsFileForWriting(), expected) << what;
+        const bool present = c.Writable ? c.Program : c.User;
+        EXPECT_EQ(ReadLanguageSetting(), present ? (c.Writable ? "prog" : "user") : "") << what;
     }
 }
 
@@ -209,25 +222,135 @@ TEST_F(SettingsTest, FolderIsWritableProbe) {
     EXPECT_EQ(SettingsFolder(), FProgramDir + u'/');
 }
 
-TEST_F(SettingsTest, ReadOnlyProgramFolderWritesToUserFile) {
-    WriteAll(FProgramFile, "[Editor]\nTheme=5\n");
-    ASSERT_TRUE(QFile::setPermissions(FProgramDir, QFile::ReadOwner | QFile::ExeOwner));
-    if (FolderIsWritable(FProgramDir)) GTEST_SKIP() << "permissions do not bind this user (root)";
+// An installed program: root once left a Mirvel.ini beside it. A user who
+// cannot write that folder neither reads it (root's recent files and choices
+// stay root's) nor loses changes: they go to the user's file and come back at
+// the next start.
+TEST_F(SettingsTest, ReadOnlyProgramFolderKeepsTheUsersSettings) {
+    const QByteArray rootsFile = "[Editor]\nTheme=2\n[Zuletzt]\nDatei1=/root/secret.txt\n";
+    WriteAll(FProgramFile, rootsFile);
+    const QString home = FTemp.path() + QStringLiteral("/home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), NobodyId, NobodyId), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(FTemp.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(FProgramDir).constData(), 0755), 0);
+    const QString userFile = home + QStringLiteral("/.config/Mirvel/Mirvel.ini");
+    SetSettingsLocationsForTesting(FProgramFile, userFile);
+    const std::string result = AsNobody([&]() -> std::string {
+        if (ProgramFolderInUse()) return "the read-only program folder is in use";
+        if (SettingsFileForReading() != userFile) return "reads " + SettingsFileForReading().toStdString();
+        const TWindowSettings first = LoadWindowSettings(Desktop);
+        QStringList recent;
+        LoadRecentFiles(recent);
+        if (first.Theme != 0 || !recent.isEmpty()) return "root's settings were read";
+        TWindowSettings changed = first;
+        changed.Theme = 1;
+        SaveWindowSettings(changed, first);
+        SaveRecentFiles({QStringLiteral("/home/user/mine.txt")});
+        // The next start reads what this one wrote.
+        const TWindowSettings next = LoadWindowSettings(Desktop);
+        LoadRecentFiles(recent);
+        if (next.Theme != 1) return "the theme was lost";
+        if (recent != QStringList{QStringLiteral("/home/user/mine.txt")}) return "the recent files were lost";
+        return {};
+    });
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(ReadAll(FProgramFile), rootsFile);
+    EXPECT_TRUE(TIniFile(ReadAll(userFile)).HasKey("Fenster", "ForegroundOnStart")); // a new file gets every key
+}
 
-    EXPECT_EQ(SettingsFileForReading(), FProgramFile);
-    EXPECT_EQ(SettingsFileForWriting(), FUserFile);
-    EXPECT_TRUE(QFileInfo(FUserDir).isDir());
-    EXPECT_EQ(SettingsFolder(), FUserDir + u'/');
+// The notes folder makes the same choice as the settings. Per user, notes
+// that an older version kept beside the user's settings move once to the data
+// folder, hidden files and the trash included; a data folder that exists
+// already is used as it is and the old folder left alone.
+TEST_F(SettingsTest, NotesFolderFollowsTheChoiceAndMovesOnce) {
+    const QString dataFolder = FTemp.path() + QStringLiteral("/data/Mirvel");
+    const QString older = FUserDir + QStringLiteral("/notes");
+    const QString current = dataFolder + QStringLiteral("/notes");
+    ASSERT_TRUE(QDir().mkpath(older + QStringLiteral("/trash")));
+    WriteAll(older + QStringLiteral("/note_1.txt"), "one");
+    WriteAll(older + QStringLiteral("/notes.ini"), "[note_1.txt]\nOpen=1\n");
+    WriteAll(older + QStringLiteral("/trash/note_0.txt"), "gone");
+    QString problem = QStringLiteral("stale");
 
-    const TWindowSettings loaded = LoadWindowSettings(Desktop);
-    EXPECT_EQ(loaded.Theme, 5);
-    TWindowSettings changed = loaded;
-    changed.Theme = 6;
-    SaveWindowSettings(changed, loaded);
-    EXPECT_EQ(ReadAll(FProgramFile), "[Editor]\nTheme=5\n");
-    const TIniFile user(ReadAll(FUserFile));
-    EXPECT_EQ(user.ReadInteger("Editor", "Theme", -1), 6);
-    EXPECT_TRUE(user.HasKey("Fenster", "ForegroundOnStart")); // a new file gets every key
+    // Beside a writable program: the program's notes, nothing moves.
+    SetSettingsLocationsForTesting(FProgramFile, FUserFile, dataFolder);
+    EXPECT_EQ(ChooseNotesFolder(&problem), FProgramDir + QStringLiteral("/notes"));
+    EXPECT_EQ(problem, QString());
+    EXPECT_TRUE(QFileInfo(older).isDir());
+
+    // Per user: moved, then found in place at the next start.
+    const QString blocked = FTemp.path() + QStringLiteral("/blocked");
+    WriteAll(blocked, "not a folder");
+    SetSettingsLocationsForTesting(blocked + QStringLiteral("/Mirvel.ini"), FUserFile, dataFolder);
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_EQ(ChooseNotesFolder(&problem), current);
+        EXPECT_EQ(problem, QString());
+        EXPECT_FALSE(QFileInfo::exists(older));
+        EXPECT_EQ(ReadAll(current + QStringLiteral("/note_1.txt")), "one");
+        EXPECT_EQ(ReadAll(current + QStringLiteral("/notes.ini")), "[note_1.txt]\nOpen=1\n");
+        EXPECT_EQ(ReadAll(current + QStringLiteral("/trash/note_0.txt")), "gone");
+    }
+
+    // Both exist (an older version ran again): the data folder wins, the old
+    // one stays untouched.
+    ASSERT_TRUE(QDir().mkpath(older));
+    WriteAll(older + QStringLiteral("/note_2.txt"), "two");
+    EXPECT_EQ(ChooseNotesFolder(&problem), current);
+    EXPECT_EQ(ReadAll(older + QStringLiteral("/note_2.txt")), "two");
+    EXPECT_FALSE(QFileInfo::exists(current + QStringLiteral("/note_2.txt")));
+}
+
+// The data folder on another file system: the notes are copied, the copy put
+// in place and only then the old folder removed. A copy that does not fit
+// loses nothing: the old folder stays in use, the reason is told, and no half
+// copy is left behind.
+TEST_F(SettingsTest, NotesMoveAcrossFileSystemsOrStayWhereTheyAre) {
+    const QString mount = FTemp.path() + QStringLiteral("/data");
+    const QString dataFolder = mount + QStringLiteral("/Mirvel");
+    const QString older = FUserDir + QStringLiteral("/notes");
+    const QString current = dataFolder + QStringLiteral("/notes");
+    const QString blocked = FTemp.path() + QStringLiteral("/blocked");
+    WriteAll(blocked, "not a folder");
+    SetSettingsLocationsForTesting(blocked + QStringLiteral("/Mirvel.ini"), FUserFile, dataFolder);
+    ASSERT_TRUE(QDir().mkpath(older + QStringLiteral("/trash")));
+    ASSERT_TRUE(QDir().mkpath(mount));
+    const std::string result = WithSmallDisk(mount, "size=64k", [&]() -> std::string {
+        WriteAll(older + QStringLiteral("/note_1.txt"), "one");
+        WriteAll(older + QStringLiteral("/.hidden"), "h");
+        WriteAll(older + QStringLiteral("/trash/note_0.txt"), "gone");
+        const QDateTime old = QDateTime::fromSecsSinceEpoch(1000000000);
+        QFile note(older + QStringLiteral("/note_1.txt"));
+        if (!note.open(QIODevice::ReadWrite) || !note.setFileTime(old, QFileDevice::FileModificationTime))
+            return "cannot age the note";
+        note.close();
+        QString problem;
+        if (ChooseNotesFolder(&problem) != current || !problem.isEmpty())
+            return "not moved: " + problem.toStdString();
+        if (QFileInfo::exists(older)) return "the old folder is still there";
+        if (ReadAll(current + QStringLiteral("/note_1.txt")) != "one" ||
+            ReadAll(current + QStringLiteral("/.hidden")) != "h" ||
+            ReadAll(current + QStringLiteral("/trash/note_0.txt")) != "gone")
+            return "the copy differs";
+        if (QFileInfo(current + QStringLiteral("/note_1.txt")).lastModified() != old)
+            return "the note's time was not kept";
+
+        // Too big for the small disk.
+        if (!QDir(current).removeRecursively() || !QDir().mkpath(older)) return "cannot start over";
+        WriteAll(older + QStringLiteral("/note_1.txt"), "one");
+        WriteAll(older + QStringLiteral("/note_big.txt"), QByteArray(200 * 1024, 'x'));
+        if (ChooseNotesFolder(&problem) != older) return "the old folder is not used";
+        if (!problem.contains(older) || !problem.contains(current)) return "no reason given: " + problem.toStdString();
+        if (ReadAll(older + QStringLiteral("/note_big.txt")).size() != 200 * 1024 ||
+            ReadAll(older + QStringLiteral("/note_1.txt")) != "one")
+            return "a note was lost";
+        const QStringList left = QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (left.contains(QStringLiteral("notes")) || left.contains(QStringLiteral("notes.partial")))
+            return "a half copy was left: " + left.join(u' ').toStdString();
+        return {};
+    });
+    if (result.rfind("SKIP: ", 0) == 0) GTEST_SKIP() << result.substr(6);
+    EXPECT_EQ(result, "");
 }
 
 TEST_F(SettingsTest, SearchTermRoundTrips) {

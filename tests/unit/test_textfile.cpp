@@ -478,8 +478,8 @@ TEST(CodecLineEndings, DetectTakesTheFirstBreak) {
         TLineEndingKind Kind;
     } cases[] = {
         {"a\rb\r\nc", lekCR},  {"a\r\nb\nc", lekCRLF},
-        {"a\nb\r\n", lekLF},   {"abc", lekCRLF},
-        {"", lekCRLF},         {"a\r", lekCR},
+        {"a\nb\r\n", lekLF},   {"abc", lekLF}, // no break of its own: the default
+        {"", lekLF},           {"a\r", lekCR},
         {"\n\r\n", lekLFCR},   {QByteArray(200, 'x') + "\r\n", lekCRLF},
         {"a\n\rb\n", lekLFCR}, {"a\r\n\rb", lekCRLF},
         {"a\n", lekLF},        {"a\n\n\r", lekLF},
