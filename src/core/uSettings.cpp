@@ -124,7 +124,8 @@ bool CopyTree(const QString& from, const QString& to, QString& reason) {
             const QByteArray source = QFile::encodeName(entry.filePath());
             QByteArray link(4096, Qt::Uninitialized);
             const ssize_t n = ::readlink(source.constData(), link.data(), size_t(link.size()));
-            if (n < 0 || n >= link.size() || ::symlink(link.left(n).constData(), QFile::encodeName(target)) != 0) {
+            if (n < 0 || n >= link.size() ||
+                ::symlink(link.left(n).constData(), QFile::encodeName(target)) != 0) {
                 reason = QString::fromLocal8Bit(std::strerror(errno));
                 return false;
             }

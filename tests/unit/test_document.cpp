@@ -97,7 +97,7 @@ TEST_F(DocumentTest, MixturesAndByteOrderMarks) {
         TLineEndingKind Kind;
         QByteArray Saved; // empty: the file's own bytes
     } cases[] = {
-        {"\xEF\xBB\xBF", "utf8bom", lekLF, {}}, // no break: the default
+        {"\xEF\xBB\xBF", "utf8bom", lekLF, {}},                    // no break: the default
         {"\xEF\xBB\xBF\xEF\xBB\xBFx\r\n", "utf8bom", lekCRLF, {}}, // only the first mark is no text
         {"\xEF\xBB\xBF"
          "a\nb\r\nc\rd",

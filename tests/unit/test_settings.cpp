@@ -188,8 +188,9 @@ TEST_F(SettingsTest, ReadingAndWritingFollowOneChoice) {
     struct Case {
         bool Writable, Program, User;
     };
-    const Case cases[] = {{true, false, false},  {true, true, false},  {true, false, true},  {true, true, true},
-                          {false, false, false}, {false, true, false}, {false, false, true}, {false, true, true}};
+    const Case cases[] = {{true, false, false}, {true, true, false},   {true, false, true},
+                          {true, true, true},   {false, false, false}, {false, true, false},
+                          {false, false, true}, {false, true, true}};
     const QString blocked = FTemp.path() + QStringLiteral("/blocked");
     WriteAll(blocked, "not a folder");
     ASSERT_TRUE(QDir().mkpath(FUserDir));
@@ -201,8 +202,8 @@ TEST_F(SettingsTest, ReadingAndWritingFollowOneChoice) {
         if (c.Program) WriteAll(FProgramFile, "[Editor]\nLanguage=prog\n");
         if (c.User) WriteAll(FUserFile, "[Editor]\nLanguage=user\n");
         const QString expected = c.Writable ? FProgramFile : FUserFile;
-        const std::string what = (c.Writable ? "writable" : "read-only") + std::string(c.Program ? " program" : "") +
-                                 (c.User ? " user" : "");
+        const std::string what = (c.Writable ? "writable" : "read-only") +
+                                 std::string(c.Program ? " program" : "") + (c.User ? " user" : "");
         EXPECT_EQ(ProgramFolderInUse(), c.Writable) << what;
         EXPECT_EQ(SettingsFileForReading(), expected) << what;
         EXPECT_EQ(SettingsFileForWriting(), expected) << what;
@@ -256,7 +257,8 @@ TEST_F(SettingsTest, ReadOnlyProgramFolderKeepsTheUsersSettings) {
     });
     EXPECT_EQ(result, "");
     EXPECT_EQ(ReadAll(FProgramFile), rootsFile);
-    EXPECT_TRUE(TIniFile(ReadAll(userFile)).HasKey("Fenster", "ForegroundOnStart")); // a new file gets every key
+    EXPECT_TRUE(
+        TIniFile(ReadAll(userFile)).HasKey("Fenster", "ForegroundOnStart")); // a new file gets every key
 }
 
 // The notes folder makes the same choice as the settings. Per user, notes
@@ -340,11 +342,13 @@ TEST_F(SettingsTest, NotesMoveAcrossFileSystemsOrStayWhereTheyAre) {
         WriteAll(older + QStringLiteral("/note_1.txt"), "one");
         WriteAll(older + QStringLiteral("/note_big.txt"), QByteArray(200 * 1024, 'x'));
         if (ChooseNotesFolder(&problem) != older) return "the old folder is not used";
-        if (!problem.contains(older) || !problem.contains(current)) return "no reason given: " + problem.toStdString();
+        if (!problem.contains(older) || !problem.contains(current))
+            return "no reason given: " + problem.toStdString();
         if (ReadAll(older + QStringLiteral("/note_big.txt")).size() != 200 * 1024 ||
             ReadAll(older + QStringLiteral("/note_1.txt")) != "one")
             return "a note was lost";
-        const QStringList left = QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList left =
+            QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         if (left.contains(QStringLiteral("notes")) || left.contains(QStringLiteral("notes.partial")))
             return "a half copy was left: " + left.join(u' ').toStdString();
         return {};

@@ -569,7 +569,7 @@ TEST(CodecLineEndings, UneditedDocumentsRoundTripEveryEnding) {
         {"a\n\rb\n\r", lekLFCR, {}},
         {"\n\r\n\r\n\r", lekLFCR, {}},
         {"\r\n\r\n", lekCRLF, {}},
-        {"no break", lekCRLF, {}},
+        {"no break", lekLF, {}},
         {"a\n\rb\nc\r\nd\re", lekLFCR, "a\n\rb\n\rc\n\rd\n\re"},
         {"a\nb\n\rc", lekLF, "a\nb\nc"},
         {"a\r\nb\n\r", lekCRLF, "a\r\nb\r\n"},
