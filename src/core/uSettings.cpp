@@ -17,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
 #include <variant>
@@ -112,7 +113,10 @@ bool NamePresent(const QString& path) {
 // Copies the tree at from to the new folder to, links as links, file times
 // kept; every file is on disk before this returns true.
 bool CopyTree(const QString& from, const QString& to, QString& reason) {
-    if (!QDir().mkdir(to)) {
+    // The copy is as private as the original.
+    struct stat info {};
+    if (::stat(QFile::encodeName(from).constData(), &info) != 0 ||
+        ::mkdir(QFile::encodeName(to).constData(), info.st_mode & 07777) != 0) {
         reason = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
@@ -125,7 +129,7 @@ bool CopyTree(const QString& from, const QString& to, QString& reason) {
             QByteArray link(4096, Qt::Uninitialized);
             const ssize_t n = ::readlink(source.constData(), link.data(), size_t(link.size()));
             if (n < 0 || n >= link.size() ||
-                ::symlink(link.left(n).constData(), QFile::encodeName(target)) != 0) {
+                ::symlink(link.left(n).constData(), QFile::encodeName(target).constData()) != 0) {
                 reason = QString::fromLocal8Bit(std::strerror(errno));
                 return false;
             }
@@ -156,10 +160,15 @@ bool MoveFolder(const QString& from, const QString& to, QString& reason) {
     }
     if (QFileInfo(from).isSymLink()) {
         // A linked folder moves as the link; what it points to stays put.
-        const QString target = QFile::symLinkTarget(from);
-        if (!QFile::link(target, to) || !QFile::remove(from)) {
+        const QByteArray target = QFile::encodeName(QFile::symLinkTarget(from));
+        const QByteArray link = QFile::encodeName(to);
+        if (::symlink(target.constData(), link.constData()) != 0) {
             reason = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::remove(to);
+            return false;
+        }
+        if (::unlink(QFile::encodeName(from).constData()) != 0) {
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+            ::unlink(link.constData());
             return false;
         }
         return true;
