@@ -17,12 +17,11 @@ host_running && fail "the host lock is still held"
 mkdir -p "$tmp/app/notes"
 printf 'a note' >"$tmp/app/notes/note_2026-01-02_03-04-05.txt"
 start_mirvel --zettel
-stand_in() {
-    ended && fail "the host with a note ended, status $(exit_status)"
-    [ -s "$base.pid" ] && xdotool search --pid "$(cat "$base.pid")" --name 'Mirvel' >/dev/null 2>&1
-}
-wait_for 30 stand_in || fail "the host with a note showed no window"
-host_running || fail "the host with a note does not hold the lock"
+still_running() { ! ended || fail "the host with a note ended, status $(exit_status)"; }
+wait_for 30 eval 'still_running && host_running' || fail "the host with a note did not take the lock"
+wait_for 30 main_window || fail "the host with a note showed no window"
+still_running
+host_running || fail "the host with a note let go of the lock"
 kill -TERM "$(cat "$base.pid")"
 wait_for 30 ended || fail "the host did not quit on SIGTERM"
 echo "host without a tray: ok"

@@ -35,6 +35,7 @@ private slots:
         TSandbox box;
         TfrmMain w;
         Ready(w);
+        w.Editor()->SetLineEndingKind(lekCRLF); // as opening a CR LF file sets it
         w.Editor()->SetTextBytes("a\r\nb\r\nc");
         Caret(w, 3, 1);
         QTest::keyClick(w.Editor(), Qt::Key_C, Qt::ControlModifier);
@@ -120,13 +121,13 @@ private slots:
         Caret(w, 1, 11);
         QTest::keyClick(w.Editor(), Qt::Key_Return);
         QCOMPARE(Text(w),
-                 QByteArray("The quick brown fox jumps over the lazy dog.\r\n\r\n"
+                 QByteArray("The quick brown fox jumps over the lazy dog.\n\n"
                             "This paragraph is here for testing only and means nothing in particular."));
         QCOMPARE(w.Editor()->CaretPosition(), w.Editor()->TextLength());
         w.Editor()->SetTextBytes("=rand(2,)");
         Caret(w, 1, 10);
         QTest::keyClick(w.Editor(), Qt::Key_Return);
-        QCOMPARE(Text(w), QByteArray("=rand(2,)\r\n")); // not a formula: an ordinary line break
+        QCOMPARE(Text(w), QByteArray("=rand(2,)\n")); // not a formula: an ordinary line break
     }
 
     void shiftTabUnindentsLeftOfTheCaret() {
