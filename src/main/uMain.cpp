@@ -107,7 +107,7 @@ TfrmMain::TfrmMain(TMainRole role, const QString& startFile, const QString& star
     ApplyWrapAndMargin();
     RetranslateWindow(this);
 
-    if (!startFile.isEmpty()) OpenFileReporting(startFile);
+    if (!startFile.isEmpty()) OpenStartFile(startFile);
     FEditor->setFocus();
 }
 

@@ -90,6 +90,9 @@ public:
 
     // Document operations.
     void NewDocument();
+    // An empty document that a save writes to fileName, which does not exist
+    // yet (a name given on the command line).
+    void NewNamedDocument(const QString& fileName);
     // Throws EFileError; nothing changes then.
     void OpenFile(const QString& fileName);
     bool SaveToFile(const QString& fileName);
@@ -98,6 +101,9 @@ public:
     // Opens a file the user picked (dialog, drop, recent files, command line):
     // failures are shown in a message box. Returns whether it opened.
     bool OpenFileReporting(const QString& fileName);
+    // A file named at the start: opened when it exists, else a new document
+    // of that name.
+    void OpenStartFile(const QString& fileName);
 
     void UpdateTitle();
     void UpdateStatusBar();

@@ -3,6 +3,7 @@
 // unsaved-changes question), title and status bar.
 #include "main/uMain.h"
 
+#include "core/uCommandLine.h"
 #include "core/uPlatform.h"
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
@@ -22,6 +23,25 @@ void TfrmMain::NewDocument() {
     UpdateTitle();
     CheckDocumentFile();
     DropRecoveryCopy(); // the old document was saved or given up before
+}
+
+void TfrmMain::NewNamedDocument(const QString& fileName) {
+    NewDocument();
+    FDocument.SetFileName(fileName);
+    // "Not there" is the file as we know it: should another program create
+    // it meanwhile, the first save asks before replacing it.
+    FDocument.AcceptDiskState();
+    ApplyFileType(fileName);
+    UpdateStatusBar();
+    UpdateTitle();
+    CheckDocumentFile();
+}
+
+void TfrmMain::OpenStartFile(const QString& fileName) {
+    if (FileExists(fileName))
+        OpenFileReporting(fileName);
+    else
+        NewNamedDocument(fileName);
 }
 
 void TfrmMain::OpenFile(const QString& fileName) {
@@ -114,15 +134,24 @@ void TfrmMain::miSaveAsClick() {
 }
 
 void TfrmMain::FormDropFiles(const QStringList& fileNames) {
-    if (fileNames.isEmpty()) return;
-    const QString& name = fileNames.first();
-    if (!FileExists(name)) return;
-    if (IsNonRegularFile(name)) {
-        // Say why a folder or device does not open, before asking anything.
-        OpenFileReporting(name);
-        return;
+    // Every dropped file gets a window: the first this one, by the usual
+    // rules, each other one a new Mirvel of its own. Folders and devices
+    // are said to be no files, before anything is asked.
+    QStringList files;
+    QStringList problems;
+    for (const QString& name : fileNames) {
+        if (!FileExists(name)) continue;
+        const QString reason = NotOpenableReason(name);
+        if (reason.isEmpty())
+            files.append(name);
+        else
+            problems.append(reason);
     }
-    if (AskSaveChanges()) OpenFileReporting(name);
+    for (qsizetype i = 1; i < files.size(); ++i)
+        if (!StartEditorProcess(files[i]))
+            problems.append(rsEditorStartFailed.Text().arg(DisplayFileName(files[i])));
+    if (!problems.isEmpty()) ShowMessage(this, mkWarning, problems.join(u'\n'));
+    if (!files.isEmpty() && AskSaveChanges()) OpenFileReporting(files.first());
 }
 
 void TfrmMain::EditorChange() {
