@@ -24,6 +24,7 @@ class QAction;
 class QActionGroup;
 class QFileSystemWatcher;
 class QLabel;
+class QProgressBar;
 class QMenu;
 class QsciLexer;
 class QSplitter;
@@ -68,6 +69,8 @@ RESSTR(rsSaveOverDeleted, "umain.rssaveoverdeleted",
        "Another program has deleted or moved \"%s\" since Mirvel opened or saved it. Saving creates it "
        "again.");
 RESSTR(rsSaveAnyway, "umain.rssaveanyway", "Save anyway?");
+RESSTR(rsOpeningFile, "umain.rsopeningfile", "Opening \"%1\"...");
+RESSTR(rsSavingFile, "umain.rssavingfile", "Saving \"%1\"...");
 RESSTR(rsReloadDiscards, "umain.rsreloaddiscards",
        "Reloading discards the changes made here since the last save. Reload anyway?");
 
@@ -206,6 +209,12 @@ public:
 
     void FormDropFiles(const QStringList& fileNames);
 
+    // A file is being read or written: the window shows progress, takes no
+    // input, and a close or quit waits until the work is done (a read is
+    // called off at once).
+    bool IsBusy() const { return FBusy; }
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -306,6 +315,12 @@ private:
     TSearchPanel* pnlSearch = nullptr;
     TVisibleMarkup* FWordMarkup = nullptr;
     QLabel* FPanels[6] = {};
+    QProgressBar* FProgressBar = nullptr;
+    bool FBusy = false;
+    bool FCancelRead = false;
+    bool FCloseWhenIdle = false;
+    bool FQuitWhenIdle = false;
+    friend class TLongWork;
 
     QList<QAction*> FReinterpretItems;
     QList<QAction*> FSaveEncodingItems;

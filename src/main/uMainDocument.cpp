@@ -5,13 +5,21 @@
 
 #include "core/uCommandLine.h"
 #include "core/uPlatform.h"
+#include "core/uProgress.h"
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
 #include "i18n/uLanguages.h"
+#include "main/uLongWork.h"
 #include "main/uSearchPanel.h"
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
+
+namespace {
+// Files at least this large open after the window is shown at start.
+constexpr qint64 DeferredStartFileSize = qint64(16) << 20;
+} // namespace
 
 void TfrmMain::NewDocument() {
     FDocument.Clear();
@@ -38,16 +46,31 @@ void TfrmMain::NewNamedDocument(const QString& fileName) {
 }
 
 void TfrmMain::OpenStartFile(const QString& fileName) {
-    if (FileExists(fileName))
-        OpenFileReporting(fileName);
-    else
+    if (!FileExists(fileName)) {
         NewNamedDocument(fileName);
+    } else if (QFileInfo(fileName).size() >= DeferredStartFileSize) {
+        // A large file loads once the window is on screen, with feedback.
+        QTimer::singleShot(0, this, [this, fileName] { OpenFileReporting(fileName); });
+    } else {
+        OpenFileReporting(fileName);
+    }
 }
 
 void TfrmMain::OpenFile(const QString& fileName) {
+    // Reading can be called off by a close; loading the editor cannot, but
+    // the window stays painted while it runs.
+    TLongWork work(this, rsOpeningFile.Text().arg(DisplayFileName(QFileInfo(fileName).fileName())), 2, true);
+    TProgressScope progress([&work](qint64 done, qint64 total) { work.Report(done, total); });
+    const TDocument before = FDocument;
     const QByteArray text = FDocument.Open(fileName);
-    FEditor->SetLineEndingKind(FDocument.LineEnding());
-    FEditor->SetTextBytes(text);
+    work.NextStep();
+    try {
+        FEditor->SetLineEndingKind(FDocument.LineEnding());
+        FEditor->SetTextBytes(text);
+    } catch (...) {
+        FDocument = before; // the editor still holds the old text
+        throw;
+    }
     pnlSearch->MarkFoundLine(0);
     ApplyFileType(fileName);
     AddRecentFile(fileName);
@@ -61,6 +84,8 @@ bool TfrmMain::OpenFileReporting(const QString& fileName) {
     try {
         OpenFile(fileName);
         return true;
+    } catch (const EProgressCancelled&) {
+        return false; // the window is closing
     } catch (const EFileError& e) {
         ShowMessage(this, mkError, e.Message());
         return false;
@@ -72,6 +97,9 @@ bool TfrmMain::SaveToFile(const QString& fileName) {
     // The editor's buffer goes to the document as a view: no copy of a large
     // document on the way to the disk when it needs no conversion.
     try {
+        TLongWork work(this, rsSavingFile.Text().arg(DisplayFileName(QFileInfo(fileName).fileName())), 1,
+                       false);
+        TProgressScope progress([&work](qint64 done, qint64 total) { work.Report(done, total); });
         FDocument.Save(fileName, FEditor->TextView());
     } catch (const EFileError& e) {
         ShowMessage(this, mkError, rsSaveFailed.Text() + u'\n' + e.Message());
@@ -134,6 +162,7 @@ void TfrmMain::miSaveAsClick() {
 }
 
 void TfrmMain::FormDropFiles(const QStringList& fileNames) {
+    if (FBusy) return;
     // Every dropped file gets a window: the first this one, by the usual
     // rules, each other one a new Mirvel of its own. Folders and devices
     // are said to be no files, before anything is asked.
