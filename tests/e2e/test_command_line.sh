@@ -7,6 +7,7 @@
 . "$(dirname "$0")/lib.sh"
 need_program
 make_tmp cmdline
+private_home
 
 check() { # ARGS STATUS STDOUT-START STDERR
     args=$1
@@ -14,7 +15,7 @@ check() { # ARGS STATUS STDOUT-START STDERR
     want_out=$3
     want_err=$4
     # shellcheck disable=SC2086
-    (unset DISPLAY WAYLAND_DISPLAY; exec "$MIRVEL_BIN" $args) >"$tmp/out" 2>"$tmp/err" </dev/null
+    (unset DISPLAY WAYLAND_DISPLAY; exec "$tmp/app/mirvel" $args) >"$tmp/out" 2>"$tmp/err" </dev/null
     rc=$?
     [ "$rc" -eq "$want_rc" ] || fail "mirvel $args: status $rc, expected $want_rc (stderr: $(cat "$tmp/err"))"
     [ "$(head -c ${#want_out} "$tmp/out")" = "$want_out" ] ||
@@ -45,13 +46,13 @@ check "--version=2" 2 "" "mirvel: option '--version' doesn't allow an argument
 $try"
 
 # The whole version text: name and version, copyright, licence.
-(unset DISPLAY WAYLAND_DISPLAY; exec "$MIRVEL_BIN" --version) >"$tmp/out" 2>&1
+(unset DISPLAY WAYLAND_DISPLAY; exec "$tmp/app/mirvel" --version) >"$tmp/out" 2>&1
 grep -q '^Copyright .* the Mirvel developers$' "$tmp/out" || fail "--version has no copyright line: $(cat "$tmp/out")"
 grep -q 'GPL' "$tmp/out" || fail "--version has no licence line: $(cat "$tmp/out")"
 
 # A full disk is an error, not a silent success.
 for option in --version --help; do
-    (unset DISPLAY WAYLAND_DISPLAY; exec "$MIRVEL_BIN" $option) >/dev/full 2>"$tmp/err"
+    (unset DISPLAY WAYLAND_DISPLAY; exec "$tmp/app/mirvel" $option) >/dev/full 2>"$tmp/err"
     rc=$?
     [ "$rc" -ne 0 ] || fail "mirvel $option >/dev/full exited with status 0"
     grep -q 'write error' "$tmp/err" || fail "mirvel $option >/dev/full said '$(cat "$tmp/err")'"
