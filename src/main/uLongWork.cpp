@@ -19,14 +19,14 @@ void TLongWork::SetTimingForTesting(qint64 delayMs, qint64 intervalMs) {
     RepaintIntervalMs = intervalMs;
 }
 
-TLongWork::TLongWork(TfrmMain* window, const QString& message, int steps, bool cancellable)
+TLongWork::TLongWork(TfrmMain* window, const QString& message, int steps, bool cancellable, qint64 bytes)
     : FWindow(window), FMessage(message), FSteps(std::max(steps, 1)), FCancellable(cancellable),
       FWasBusy(window->FBusy) {
     FWindow->FBusy = true;
     FClock.start();
-    // The dialog that asked for the file has just closed: its place is
+    // The dialog that asked for a large file has just closed: its place is
     // painted again before the work begins.
-    LetWindowRepaint();
+    if (bytes >= ProgressChunk) LetWindowRepaint();
 }
 
 TLongWork::~TLongWork() {

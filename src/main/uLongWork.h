@@ -15,7 +15,8 @@ class TLongWork {
 public:
     // steps: how many reported steps the work has (reading and loading the
     // editor: two). cancellable: a close during the first step calls it off.
-    TLongWork(TfrmMain* window, const QString& message, int steps, bool cancellable);
+    // bytes: about how much is read or written; small work starts at once.
+    TLongWork(TfrmMain* window, const QString& message, int steps, bool cancellable, qint64 bytes);
     ~TLongWork();
     TLongWork(const TLongWork&) = delete;
     TLongWork& operator=(const TLongWork&) = delete;

@@ -57,20 +57,16 @@ void TfrmMain::OpenStartFile(const QString& fileName) {
 }
 
 void TfrmMain::OpenFile(const QString& fileName) {
-    // Reading can be called off by a close; loading the editor cannot, but
-    // the window stays painted while it runs.
-    TLongWork work(this, rsOpeningFile.Text().arg(DisplayFileName(QFileInfo(fileName).fileName())), 2, true);
+    // Reading can be called off by a close; loading the editor cannot (the
+    // document would no longer match the editor), but the window stays
+    // painted while it runs.
+    TLongWork work(this, rsOpeningFile.Text().arg(DisplayFileName(QFileInfo(fileName).fileName())), 2, true,
+                   QFileInfo(fileName).size());
     TProgressScope progress([&work](qint64 done, qint64 total) { work.Report(done, total); });
-    const TDocument before = FDocument;
     const QByteArray text = FDocument.Open(fileName);
     work.NextStep();
-    try {
-        FEditor->SetLineEndingKind(FDocument.LineEnding());
-        FEditor->SetTextBytes(text);
-    } catch (...) {
-        FDocument = before; // the editor still holds the old text
-        throw;
-    }
+    FEditor->SetLineEndingKind(FDocument.LineEnding());
+    FEditor->SetTextBytes(text);
     pnlSearch->MarkFoundLine(0);
     ApplyFileType(fileName);
     AddRecentFile(fileName);
@@ -98,7 +94,7 @@ bool TfrmMain::SaveToFile(const QString& fileName) {
     // document on the way to the disk when it needs no conversion.
     try {
         TLongWork work(this, rsSavingFile.Text().arg(DisplayFileName(QFileInfo(fileName).fileName())), 1,
-                       false);
+                       false, FEditor->TextLength());
         TProgressScope progress([&work](qint64 done, qint64 total) { work.Report(done, total); });
         FDocument.Save(fileName, FEditor->TextView());
     } catch (const EFileError& e) {
