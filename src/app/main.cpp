@@ -4,6 +4,7 @@
 #include "core/uPlatform.h"
 #include "core/uRecovery.h"
 #include "core/uSettings.h"
+#include "dialogs/uDialogs.h"
 #include "dialogs/uVersion.h"
 #include "i18n/uLanguages.h"
 #include "i18n/uSetLanguage.h"
@@ -14,7 +15,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // Arguments are bytes; a file name among them must come back byte for byte
@@ -34,24 +37,56 @@ void PreferX11OnWayland() {
         qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
+// Prints text; a full disk or a closed pipe is an error the caller must
+// hear of, not a silent success.
+int PrintToStdout(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    errno = 0;
+    const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+                    std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (ok) return 0;
+    const int error = errno ? errno : EIO;
+    std::fprintf(stderr, "mirvel: write error: %s\n", std::strerror(error));
+    return 1;
+}
+
+// Folders, FIFOs and devices named on the command line are not opened; the
+// user hears why, on the terminal and in the window.
+QStringList OpenableFiles(const QStringList& files, QStringList& problems) {
+    QStringList openable;
+    for (const QString& file : files) {
+        const QString reason = NotOpenableReason(file);
+        if (reason.isEmpty()) {
+            openable.append(file);
+        } else {
+            problems.append(reason);
+            std::fprintf(stderr, "mirvel: %s\n", reason.toUtf8().constData());
+        }
+    }
+    return openable;
+}
 } // namespace
 
 int main(int argc, char** argv) {
     SetCommandLine(ArgumentsOf(argc, argv));
-    // GNU convention: --help and --version answer without opening a window.
-    // Only these two whole arguments count; every other "--" argument is left
-    // to the rules of the command line (ignored unless it is ours).
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = CommandLine()[i];
-        if (arg == QLatin1String("--help")) {
-            UseLanguageForConsole(ReadLanguageSetting());
-            std::fputs(rsHelpText.Text().toUtf8().constData(), stdout);
-            return 0;
-        }
-        if (arg == QLatin1String("--version")) {
-            std::printf("mirvel %s\n", qPrintable(VersionText()));
-            return 0;
-        }
+    // GNU conventions: --help and --version answer without opening a window,
+    // a wrong option is an error with status 2.
+    const TCommandLine commandLine = ParseCommandLine(CommandLine());
+    switch (commandLine.Action) {
+    case TCommandAction::Help:
+        UseLanguageForConsole(ReadLanguageSetting());
+        return PrintToStdout(rsHelpText.Text());
+    case TCommandAction::Version:
+        return PrintToStdout(VersionOutputText());
+    case TCommandAction::Error: {
+        // Read again for the words in the user's language.
+        UseLanguageForConsole(ReadLanguageSetting());
+        const QString error = ParseCommandLine(CommandLine()).Error;
+        std::fprintf(stderr, "mirvel: %s\n%s\n", qPrintable(error), qPrintable(rsTryHelp.Text()));
+        return 2;
+    }
+    case TCommandAction::Run:
+        break;
     }
 
     ReexecWithHugePageMalloc(argv);
@@ -83,8 +118,10 @@ int main(int argc, char** argv) {
 
     // Steps 7-9: a start with a file to open never hosts the notes; a
     // "--zettel" start that finds another host hands its note over and ends.
-    const bool zettel = HasParam(QStringLiteral("--zettel"));
-    if (zettel || FirstFileParam().isEmpty()) TryBecomeHost();
+    QStringList problems;
+    const QStringList files = OpenableFiles(commandLine.Files, problems);
+    const bool zettel = commandLine.NotesHost;
+    if (zettel || files.isEmpty()) TryBecomeHost();
     if (zettel && !IsHost()) {
         // Without a private runtime folder there is no host to be or to reach.
         if (HostLockPath().isEmpty()) {
@@ -92,7 +129,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         // The caller learns whether the host took the note.
-        const QString note = ParamValue(QStringLiteral("--notiz"));
+        const QString& note = commandLine.Note;
         if (!note.isEmpty() && !SendToHost(note)) {
             std::fprintf(stderr, "mirvel: %s\n", qPrintable(rsNoteHostFailed.Text()));
             return 1;
@@ -104,7 +141,12 @@ int main(int argc, char** argv) {
     // starts hidden in the tray; where there is no tray it starts minimised,
     // so that it can always be reached.
     const TMainRole role = !IsHost() ? TMainRole::Editor : zettel ? TMainRole::HiddenHost : TMainRole::Host;
-    TfrmMain frmMain(role, FirstFileParam(), ParamValue(QStringLiteral("--notiz")));
+    // Every file has a window of its own: the first here, each other one in
+    // a new process.
+    for (qsizetype i = 1; i < files.size(); ++i)
+        if (!StartEditorProcess(files[i]))
+            problems.append(rsEditorStartFailed.Text().arg(DisplayFileName(files[i])));
+    TfrmMain frmMain(role, files.value(0), commandLine.Note);
     // An unsaved document survives a kill, a logout and a lost display as a
     // recovery copy; a window the user sees offers the copies of processes
     // that are gone once it is up.
@@ -113,6 +155,10 @@ int main(int argc, char** argv) {
     if (role != TMainRole::HiddenHost) {
         frmMain.show();
         QTimer::singleShot(0, &frmMain, &TfrmMain::OfferRecoveryCopies);
+        if (!problems.isEmpty())
+            QTimer::singleShot(0, &frmMain, [&frmMain, problems] {
+                ShowMessage(&frmMain, mkWarning, problems.join(u'\n'));
+            });
     } else if (!frmMain.TrayAvailable())
         frmMain.ShowStandIn();
     const int rc = app.exec();

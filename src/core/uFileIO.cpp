@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uFileIO.h"
 
+#include "core/uProgress.h"
+
 #include "core/uPlatform.h"
 
 #include <QDir>
@@ -260,12 +262,14 @@ void WriteInPlace(const QString& fileName, const QString& target, bool folderWri
     }
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t w = ::pwrite(fd.Get(), bytes.data() + done,
-                                   size_t(std::min<qsizetype>(bytes.size() - done, 1 << 30)), off_t(done));
+        const ssize_t w =
+            ::pwrite(fd.Get(), bytes.data() + done,
+                     size_t(std::min<qsizetype>(bytes.size() - done, ProgressChunk)), off_t(done));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) fail(errno, true);
         if (w == 0) fail(EIO, true);
         done += w;
+        ReportProgress(done, bytes.size());
     }
     // Cutting off the rest of the old content comes last: a kill before it
     // leaves the new bytes followed by old ones, never less.
@@ -340,7 +344,7 @@ bool ReplaceByRename(const QString& fileName, const QString& target, const struc
     const char* p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t w = ::write(fd, p, size_t(std::min<qsizetype>(left, 1 << 30)));
+        const ssize_t w = ::write(fd, p, size_t(std::min<qsizetype>(left, ProgressChunk)));
         if (w < 0) {
             if (errno == EINTR) continue;
             fail(errno);
@@ -348,6 +352,7 @@ bool ReplaceByRename(const QString& fileName, const QString& target, const struc
         if (w == 0) fail(EIO);
         p += w;
         left -= w;
+        ReportProgress(bytes.size() - left, bytes.size());
     }
     // After the bytes: writing drops setuid, setgid and file capabilities.
     if (old && !CopyMetadata(fd, *old, xattrs)) {
@@ -404,9 +409,11 @@ QByteArray ReadFileBytes(const QString& fileName) {
     QByteArray data(size, Qt::Uninitialized);
     qsizetype got = 0;
     while (got < size) {
-        const qsizetype r = readSome(data.data() + got, size_t(std::min<qsizetype>(size - got, 1 << 30)));
+        const qsizetype r =
+            readSome(data.data() + got, size_t(std::min<qsizetype>(size - got, ProgressChunk)));
         if (r == 0) break; // shrank meanwhile
         got += r;
+        ReportProgress(got, size);
     }
     if (got < size) {
         data.truncate(got);

@@ -44,7 +44,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     lblVersion = NewLabel(this, "lblVersion", false);
     lblVersion->setFixedWidth(ClientWidth - 32);
     lblCopyright = NewLabel(this, "lblCopyright", true);
-    lblCopyright->setText(QStringLiteral("Copyright \u00a9 2026 the Mirvel developers"));
+    lblCopyright->setText(CopyrightText());
     lblTerms = NewLabel(this, "lblTerms", true);
     SetCaption(lblTerms,
                "Mirvel is free software: you may share and change it under the terms of the GNU General "

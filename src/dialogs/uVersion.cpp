@@ -28,3 +28,16 @@ QString VersionText() {
     const QString version = FileVersionText();
     return version.isEmpty() ? BuildDateText() : version + u' ' + BuildDateText();
 }
+
+QString CopyrightText() {
+    return QStringLiteral("Copyright \u00a9 2026 the Mirvel developers");
+}
+
+QString VersionOutputText() {
+    const QString version = FileVersionText().mid(1); // without the 'v'
+    return QStringLiteral("mirvel ") + version + u'\n' + CopyrightText() +
+           QStringLiteral(
+               "\nLicense GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n");
+}

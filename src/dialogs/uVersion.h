@@ -10,3 +10,8 @@ QString FileVersionText();
 QString BuildDateText();
 // "v1.4.1 2026-09-30"; only the date when there is no version.
 QString VersionText();
+// "Copyright (c) ..." as the about box and --version show it.
+QString CopyrightText();
+// What "mirvel --version" prints, GNU style: name and version ("mirvel
+// 1.4.1"), then the copyright and the licence.
+QString VersionOutputText();

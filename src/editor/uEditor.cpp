@@ -2,6 +2,7 @@
 #include "editor/uEditor.h"
 
 #include "core/uPlatform.h"
+#include "core/uProgress.h"
 #include "editor/uAppearance.h"
 #include "editor/uCharOffsets.h"
 #include "editor/uEditorAccessible.h"
@@ -114,6 +115,7 @@ void TEditor::SetTextBytes(const QByteArray& text) {
         for (qsizetype pos = 0; ok && pos < text.size(); pos += LoadChunk) {
             const std::ptrdiff_t n = std::min<std::ptrdiff_t>(LoadChunk, text.size() - pos);
             ok = loader->AddData(text.constData() + pos, n) == SC_STATUS_OK;
+            ReportProgress(pos + n, text.size());
         }
         if (ok) {
             void* doc = loader->ConvertToDocument();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QSplitter>
@@ -107,7 +108,7 @@ TfrmMain::TfrmMain(TMainRole role, const QString& startFile, const QString& star
     ApplyWrapAndMargin();
     RetranslateWindow(this);
 
-    if (!startFile.isEmpty()) OpenFileReporting(startFile);
+    if (!startFile.isEmpty()) OpenStartFile(startFile);
     FEditor->setFocus();
 }
 
@@ -232,6 +233,13 @@ void TfrmMain::CreateStatusBar() {
         bar->addWidget(label, i == 0 ? 1 : 0);
         FPanels[i] = label;
     }
+    // Shown only while a large file is read or written.
+    FProgressBar = new QProgressBar(bar);
+    FProgressBar->setObjectName(QStringLiteral("pbFileWork"));
+    FProgressBar->setMaximumWidth(PanelDesignWidths[1]);
+    FProgressBar->hide();
+    SetAccessibleName(FProgressBar, "Progress");
+    bar->addPermanentWidget(FProgressBar);
     SetAccessibleName(FPanels[5], "Size grip");
     FPanels[5]->setTextInteractionFlags(Qt::NoTextInteraction);
     auto* gripLayout = new QHBoxLayout(FPanels[5]);
@@ -286,6 +294,14 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (FBusy) {
+        // Never a half-read document to ask about or save: a read stops,
+        // a write finishes, then the window closes.
+        FCancelRead = true;
+        FCloseWhenIdle = true;
+        event->ignore();
+        return;
+    }
     if (!FQuitting && !AskSaveChanges()) {
         event->ignore();
         return;
@@ -351,7 +367,7 @@ void TfrmMain::miSearchClick() {
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedLocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!FBusy && !DroppedLocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TfrmMain::dropEvent(QDropEvent* event) {

@@ -25,6 +25,7 @@ class QAction;
 class QActionGroup;
 class QFileSystemWatcher;
 class QLabel;
+class QProgressBar;
 class QMenu;
 class QsciLexer;
 class QSplitter;
@@ -69,6 +70,8 @@ RESSTR(rsSaveOverDeleted, "umain.rssaveoverdeleted",
        "Another program has deleted or moved \"%s\" since Mirvel opened or saved it. Saving creates it "
        "again.");
 RESSTR(rsSaveAnyway, "umain.rssaveanyway", "Save anyway?");
+RESSTR(rsOpeningFile, "umain.rsopeningfile", "Opening \"%1\"...");
+RESSTR(rsSavingFile, "umain.rssavingfile", "Saving \"%1\"...");
 RESSTR(rsReloadDiscards, "umain.rsreloaddiscards",
        "Reloading discards the changes made here since the last save. Reload anyway?");
 
@@ -91,6 +94,9 @@ public:
 
     // Document operations.
     void NewDocument();
+    // An empty document that a save writes to fileName, which does not exist
+    // yet (a name given on the command line).
+    void NewNamedDocument(const QString& fileName);
     // Throws EFileError; nothing changes then.
     void OpenFile(const QString& fileName);
     bool SaveToFile(const QString& fileName);
@@ -99,6 +105,9 @@ public:
     // Opens a file the user picked (dialog, drop, recent files, command line):
     // failures are shown in a message box. Returns whether it opened.
     bool OpenFileReporting(const QString& fileName);
+    // A file named at the start: opened when it exists, else a new document
+    // of that name.
+    void OpenStartFile(const QString& fileName);
 
     void UpdateTitle();
     void UpdateStatusBar();
@@ -204,6 +213,12 @@ public:
 
     void FormDropFiles(const QStringList& fileNames);
 
+    // A file is being read or written: the window shows progress, takes no
+    // input, and a close or quit waits until the work is done (a read is
+    // called off at once).
+    bool IsBusy() const { return FBusy; }
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -304,6 +319,12 @@ private:
     TSearchPanel* pnlSearch = nullptr;
     TVisibleMarkup* FWordMarkup = nullptr;
     QLabel* FPanels[6] = {};
+    QProgressBar* FProgressBar = nullptr;
+    bool FBusy = false;
+    bool FCancelRead = false;
+    bool FCloseWhenIdle = false;
+    bool FQuitWhenIdle = false;
+    friend class TLongWork;
 
     QList<QAction*> FReinterpretItems;
     QList<QAction*> FSaveEncodingItems;

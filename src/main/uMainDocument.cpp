@@ -3,14 +3,23 @@
 // unsaved-changes question), title and status bar.
 #include "main/uMain.h"
 
+#include "core/uCommandLine.h"
 #include "core/uPlatform.h"
+#include "core/uProgress.h"
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
 #include "i18n/uLanguages.h"
+#include "main/uLongWork.h"
 #include "main/uSearchPanel.h"
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
+
+namespace {
+// Files at least this large open after the window is shown at start.
+constexpr qint64 DeferredStartFileSize = qint64(16) << 20;
+} // namespace
 
 void TfrmMain::NewDocument() {
     FDocument.Clear();
@@ -24,8 +33,38 @@ void TfrmMain::NewDocument() {
     DropRecoveryCopy(); // the old document was saved or given up before
 }
 
+void TfrmMain::NewNamedDocument(const QString& fileName) {
+    NewDocument();
+    FDocument.SetFileName(fileName);
+    // "Not there" is the file as we know it: should another program create
+    // it meanwhile, the first save asks before replacing it.
+    FDocument.AcceptDiskState();
+    ApplyFileType(fileName);
+    UpdateStatusBar();
+    UpdateTitle();
+    CheckDocumentFile();
+}
+
+void TfrmMain::OpenStartFile(const QString& fileName) {
+    if (!FileExists(fileName)) {
+        NewNamedDocument(fileName);
+    } else if (QFileInfo(fileName).size() >= DeferredStartFileSize) {
+        // A large file loads once the window is on screen, with feedback.
+        QTimer::singleShot(0, this, [this, fileName] { OpenFileReporting(fileName); });
+    } else {
+        OpenFileReporting(fileName);
+    }
+}
+
 void TfrmMain::OpenFile(const QString& fileName) {
+    // Reading can be called off by a close; loading the editor cannot (the
+    // document would no longer match the editor), but the window stays
+    // painted while it runs.
+    TLongWork work(this, rsOpeningFile.Text().arg(DisplayFileName(QFileInfo(fileName).fileName())), 2, true,
+                   QFileInfo(fileName).size());
+    TProgressScope progress([&work](qint64 done, qint64 total) { work.Report(done, total); });
     const QByteArray text = FDocument.Open(fileName);
+    work.NextStep();
     FEditor->SetLineEndingKind(FDocument.LineEnding());
     FEditor->SetTextBytes(text);
     pnlSearch->MarkFoundLine(0);
@@ -41,6 +80,8 @@ bool TfrmMain::OpenFileReporting(const QString& fileName) {
     try {
         OpenFile(fileName);
         return true;
+    } catch (const EProgressCancelled&) {
+        return false; // the window is closing
     } catch (const EFileError& e) {
         ShowMessage(this, mkError, e.Message());
         return false;
@@ -52,6 +93,9 @@ bool TfrmMain::SaveToFile(const QString& fileName) {
     // The editor's buffer goes to the document as a view: no copy of a large
     // document on the way to the disk when it needs no conversion.
     try {
+        TLongWork work(this, rsSavingFile.Text().arg(DisplayFileName(QFileInfo(fileName).fileName())), 1,
+                       false, FEditor->TextLength());
+        TProgressScope progress([&work](qint64 done, qint64 total) { work.Report(done, total); });
         FDocument.Save(fileName, FEditor->TextView());
     } catch (const EFileError& e) {
         ShowMessage(this, mkError, rsSaveFailed.Text() + u'\n' + e.Message());
@@ -114,15 +158,25 @@ void TfrmMain::miSaveAsClick() {
 }
 
 void TfrmMain::FormDropFiles(const QStringList& fileNames) {
-    if (fileNames.isEmpty()) return;
-    const QString& name = fileNames.first();
-    if (!FileExists(name)) return;
-    if (IsNonRegularFile(name)) {
-        // Say why a folder or device does not open, before asking anything.
-        OpenFileReporting(name);
-        return;
+    if (FBusy) return;
+    // Every dropped file gets a window: the first this one, by the usual
+    // rules, each other one a new Mirvel of its own. Folders and devices
+    // are said to be no files, before anything is asked.
+    QStringList files;
+    QStringList problems;
+    for (const QString& name : fileNames) {
+        if (!FileExists(name)) continue;
+        const QString reason = NotOpenableReason(name);
+        if (reason.isEmpty())
+            files.append(name);
+        else
+            problems.append(reason);
     }
-    if (AskSaveChanges()) OpenFileReporting(name);
+    for (qsizetype i = 1; i < files.size(); ++i)
+        if (!StartEditorProcess(files[i]))
+            problems.append(rsEditorStartFailed.Text().arg(DisplayFileName(files[i])));
+    if (!problems.isEmpty()) ShowMessage(this, mkWarning, problems.join(u'\n'));
+    if (!files.isEmpty() && AskSaveChanges()) OpenFileReporting(files.first());
 }
 
 void TfrmMain::EditorChange() {

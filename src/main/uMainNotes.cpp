@@ -241,6 +241,13 @@ bool TfrmMain::OpenInEditor(const QString& path) {
 
 void TfrmMain::QuitAll() {
     if (FQuitting) return;
+    if (FBusy) {
+        // A signal or the session ends us while a file is read or written:
+        // the read stops, a write finishes, then we quit.
+        FCancelRead = true;
+        FQuitWhenIdle = true;
+        return;
+    }
     FQuitting = true;
     // Every quit the user chose has asked about the changes first; what is
     // still modified here was not given up (SIGTERM, SIGHUP) and is kept for

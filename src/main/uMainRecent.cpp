@@ -2,6 +2,7 @@
 // TfrmMain: the recent-files items of the File menu.
 #include "main/uMain.h"
 
+#include "core/uDesktopRecent.h"
 #include "core/uPlatform.h"
 #include "core/uRecentFiles.h"
 #include "dialogs/uDialogs.h"
@@ -54,6 +55,8 @@ void TfrmMain::SaveRecentQuietly() {
 void TfrmMain::AddRecentFile(const QString& fileName) {
     AddToRecentList(FRecentFiles, AbsoluteFileName(fileName));
     SaveRecentQuietly();
+    // The file manager's "Recent" shows it too.
+    AddToDesktopRecent(fileName);
     RefreshRecentMenu();
 }
 

@@ -64,7 +64,8 @@ void TfrmMain::RecoveryTextChanged() {
 }
 
 bool TfrmMain::RecoverySnapshot(TRecoverySnapshot& snapshot) {
-    if (!FEditor->IsModified() || FRecoveryDiscarded) return false;
+    // While a file loads, document and editor may disagree for a moment.
+    if (FBusy || !FEditor->IsModified() || FRecoveryDiscarded) return false;
     snapshot.FileName = FileNameBytes(FDocument.FileName());
     snapshot.Encoding = FDocument.Encoding();
     snapshot.LineEnding = FDocument.LineEnding();

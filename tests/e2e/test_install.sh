@@ -80,8 +80,8 @@ bin="$tmp/bin/mirvel"
 out=$(unset DISPLAY WAYLAND_DISPLAY; "$bin" --version </dev/null 2>&1)
 rc=$?
 [ $rc -eq 0 ] || fail "mirvel --version exited with $rc: $out"
-echo "$out" | grep -Eqx 'mirvel v1\.4\.1 [0-9]{4}-[0-9]{2}-[0-9]{2}' ||
-    fail "mirvel --version printed '$out', expected 'mirvel v1.4.1 YYYY-MM-DD'"
+[ "$(echo "$out" | head -n 1)" = "mirvel 1.4.1" ] ||
+    fail "mirvel --version printed '$out', expected 'mirvel 1.4.1' first"
 out=$(unset DISPLAY WAYLAND_DISPLAY; "$bin" --help </dev/null 2>&1)
 rc=$?
 [ $rc -eq 0 ] || fail "mirvel --help exited with $rc: $out"

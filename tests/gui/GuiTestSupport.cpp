@@ -44,11 +44,18 @@ TSandbox::TSandbox() {
     QDir(FDir.path()).mkpath(QStringLiteral("user"));
     NotesFolder = FDir.path() + QStringLiteral("/notes");
     SetSettingsLocationsForTesting(IniPath(), FDir.path() + QStringLiteral("/user/Mirvel.ini"));
+    // The desktop's recent-files list of the test, not of the user running it.
+    FOldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.path() + QStringLiteral("/data")));
 }
 
 TSandbox::~TSandbox() {
     SetSettingsLocationsForTesting(QString(), QString());
     NotesFolder.clear();
+    if (FOldDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", FOldDataHome);
 }
 
 QString TSandbox::Path(const QString& name) const {

@@ -50,6 +50,7 @@ public:
 
 private:
     QTemporaryDir FDir;
+    QByteArray FOldDataHome;
 };
 
 // A private runtime folder (XDG_RUNTIME_DIR) and the instance name of the

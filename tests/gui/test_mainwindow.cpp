@@ -3,17 +3,24 @@
 // flows, dropped files and closing, on a real editor control.
 #include "GuiTestSupport.h"
 
+#include "core/uCommandLine.h"
+#include "core/uDesktopRecent.h"
 #include "core/uTextFile.h"
 #include "dialogs/uVersion.h"
 #include "editor/uEditor.h"
+#include "main/uLongWork.h"
 #include "main/uMain.h"
 #include "notes/uInstance.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QTest>
 
 class TestMainWindow : public QObject {
@@ -275,20 +282,142 @@ private slots:
     void droppedFiles() {
         TSandbox box;
         TScriptedDialogs dialogs;
+        QStringList started;
+        const TEditorStarter previous = SetEditorStarter([&started](const QString& file) {
+            started.append(file);
+            return true;
+        });
         const QString a = box.Write(QStringLiteral("a.txt"), "A");
         const QString b = box.Write(QStringLiteral("b.txt"), "B");
+        const QString c = box.Write(QStringLiteral("c.txt"), "C");
         TfrmMain w;
-        w.FormDropFiles({a, b, box.Path(QStringLiteral("c.txt"))});
-        QCOMPARE(w.Document().FileName(), a); // only the first counts
-        w.FormDropFiles({box.Path(QStringLiteral("gone.txt")), b});
-        QCOMPARE(w.Document().FileName(), a); // a name that does not exist is ignored
+        // The first opens here, every other one in a window of its own.
+        w.FormDropFiles({a, b, box.Path(QStringLiteral("gone.txt")), c});
+        QCOMPARE(w.Document().FileName(), a);
+        QCOMPARE(started, (QStringList{b, c}));
         QCOMPARE(dialogs.Shown.size(), 0);
-        w.FormDropFiles({box.Path(QString())}); // a folder gets a clear answer
+        started.clear();
+        w.FormDropFiles(
+            {box.Path(QStringLiteral("gone.txt")), b}); // a name that does not exist is passed over
+        QCOMPARE(w.Document().FileName(), b);
+        QVERIFY(started.isEmpty());
+        w.FormDropFiles({box.Path(QString()), a}); // a folder gets a clear answer, the file still opens
         QCOMPARE(dialogs.Shown.size(), 1);
-        QVERIFY(dialogs.Shown[0].Text.contains(QStringLiteral("not a regular file")));
+        QVERIFY2(dialogs.Shown[0].Text.contains(QStringLiteral("is a folder")),
+                 qPrintable(dialogs.Shown[0].Text));
+        QCOMPARE(w.Document().FileName(), a);
         Type(w, "edit");
         w.FormDropFiles({b}); // question answered Cancel: stays
         QCOMPARE(w.Document().FileName(), a);
+        SetEditorStarter(previous);
+    }
+
+    void startWithNewNameSavesThere() {
+        // "mirvel new.txt" for a file that is not there yet: an empty document
+        // of that name, written there by Save without asking for a name.
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        const QString name = box.Path(QStringLiteral("new.md"));
+        TfrmMain w(TMainRole::Editor, name);
+        QCOMPARE(w.windowTitle(), QStringLiteral("new.md - Mirvel [Markdown]"));
+        QCOMPARE(w.Document().FileName(), name);
+        QVERIFY(!QFile::exists(name));
+        Type(w, "# Title");
+        Trigger(w, "miSave");
+        QCOMPARE(dialogs.Shown.size(), 0);
+        QCOMPARE(dialogs.SaveDialogs, 0);
+        QCOMPARE(box.Read(name), QByteArray("# Title"));
+        // The file manager's "Recent" has it now.
+        QVERIFY(box.Read(DesktopRecentPath()).contains("new.md\""));
+        QCOMPARE(w.windowTitle(), QStringLiteral("new.md - Mirvel [Markdown]"));
+    }
+
+    void longWorkShowsProgressAndRepaints() {
+        // Feedback at every step, so that the test sees each one.
+        TLongWork::SetTimingForTesting(0, 0);
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        const QByteArray line = "0123456789 abcdefghij 0123456789 abcdefghij\n";
+        const QString big =
+            box.Write(QStringLiteral("big.txt"), line.repeated((qsizetype(20) << 20) / line.size()));
+        TfrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        struct TSeen {
+            int Value;
+            bool BarVisible;
+            bool Busy;
+            bool WaitCursor;
+            QString Message;
+        };
+        QList<TSeen> seen;
+        connect(w.ProgressBar(), &QProgressBar::valueChanged, &w, [&](int value) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            seen.append({value, w.ProgressBar()->isVisible(), w.IsBusy(),
+                         cursor && cursor->shape() == Qt::WaitCursor, w.statusBar()->currentMessage()});
+        });
+        QVERIFY(w.OpenFileReporting(big));
+        // Reading and loading both report, in order, with the cursor, the
+        // message and the bar on; afterwards all of it is gone again.
+        QVERIFY2(seen.size() > 10, qPrintable(QString::number(seen.size())));
+        QVERIFY(std::any_of(seen.begin(), seen.end(), [](const TSeen& s) { return s.Value < 500; }));
+        QVERIFY(std::any_of(seen.begin(), seen.end(), [](const TSeen& s) { return s.Value > 500; }));
+        for (qsizetype i = 0; i < seen.size(); ++i) {
+            QVERIFY(seen[i].BarVisible && seen[i].Busy && seen[i].WaitCursor);
+            QCOMPARE(seen[i].Message, QStringLiteral("Opening \"big.txt\"..."));
+            if (i > 0) QVERIFY(seen[i].Value >= seen[i - 1].Value);
+        }
+        QVERIFY(!w.ProgressBar()->isVisible() && !w.IsBusy() && !QApplication::overrideCursor());
+        QCOMPARE(w.statusBar()->currentMessage(), QString());
+        QCOMPARE(w.Editor()->TextLength(), QFileInfo(big).size());
+
+        seen.clear();
+        Type(w, "x");
+        Trigger(w, "miSave");
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.first().Message, QStringLiteral("Saving \"big.txt\"..."));
+        QVERIFY(!w.IsBusy() && !QApplication::overrideCursor());
+        QCOMPARE(QFileInfo(big).size(), w.Editor()->TextLength());
+        TLongWork::SetTimingForTesting(300, 50);
+    }
+
+    void closeDuringLongLoad_data() {
+        QTest::addColumn<bool>("whileReading");
+        QTest::newRow("while reading: the read stops") << true;
+        QTest::newRow("while loading the editor: it ends first") << false;
+    }
+    void closeDuringLongLoad() {
+        // The window manager's close comes while a large file loads: no crash,
+        // no half-read document, nothing saved, and the window closes.
+        QFETCH(bool, whileReading);
+        TLongWork::SetTimingForTesting(0, 0);
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        const QString small = box.Write(QStringLiteral("small.txt"), "small");
+        const QByteArray bigBytes = QByteArray("line\n").repeated(qsizetype(4) << 20);
+        const QString big = box.Write(QStringLiteral("big.txt"), bigBytes);
+        TfrmMain w;
+        QVERIFY(w.OpenFileReporting(small));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        bool closed = false;
+        connect(w.ProgressBar(), &QProgressBar::valueChanged, &w, [&](int value) {
+            if (closed || (whileReading ? value >= 500 : value <= 500)) return;
+            closed = true;
+            w.close();
+            QVERIFY(w.isVisible()); // not yet: the work comes first
+        });
+        const bool opened = w.OpenFileReporting(big);
+        QVERIFY(closed);
+        QCOMPARE(opened, !whileReading);
+        QCOMPARE(w.Document().FileName(), whileReading ? small : big);
+        QCOMPARE(w.Editor()->TextLength(), whileReading ? qint64(5) : qint64(bigBytes.size()));
+        QVERIFY(!w.Editor()->IsModified());
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(dialogs.Shown.size(), 0);
+        QCOMPARE(box.Read(small), QByteArray("small"));
+        QCOMPARE(box.Read(big), bigBytes);
+        TLongWork::SetTimingForTesting(300, 50);
     }
 
     void startFileOpensAtStart() {

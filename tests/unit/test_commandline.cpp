@@ -106,6 +106,89 @@ TEST_F(CommandLine, FirstFileParamFindsNamesThatAreNotUtf8) {
     EXPECT_FALSE(FileExists(missing) || IsRegularFile(DecodeFileName(folder + "/d\xE9j\xE0")));
 }
 
+TEST(ParseCommandLine, ReadsOptionsAndFilesTheGnuWay) {
+    using A = TCommandAction;
+    struct TCase {
+        QStringList Args;
+        A Action;
+        QString Error;
+        QStringList Files;
+        bool Host;
+        QString Note;
+    };
+    const QString none;
+    const TCase cases[] = {
+        {{}, A::Run, none, {}, false, none},
+        {{"a.txt", "b.txt", "new.txt"}, A::Run, none, {"a.txt", "b.txt", "new.txt"}, false, none},
+        {{"-h"}, A::Help, none, {}, false, none},
+        {{"a.txt", "--help"}, A::Help, none, {}, false, none},
+        {{"-v"}, A::Version, none, {}, false, none},
+        {{"--VERSION"}, A::Version, none, {}, false, none},
+        {{"-hv"}, A::Help, none, {}, false, none},
+        // The first decides: an error before --help is an error.
+        {{"--x", "--help"}, A::Error, "unrecognized option '--x'", {}, false, none},
+        {{"--help", "--x"}, A::Help, none, {}, false, none},
+        {{"-x"}, A::Error, "invalid option -- 'x'", {}, false, none},
+        {{"-hx"}, A::Help, none, {}, false, none},
+        {{"-zettel"}, A::Error, "invalid option -- 'z'", {}, false, none},
+        {{"--note"}, A::Error, "option '--note' requires an argument", {}, false, none},
+        {{"--zettel=1"}, A::Error, "option '--zettel' doesn't allow an argument", {}, false, none},
+        // The design's German options and their English aliases, any case.
+        {{"--zettel", "--notiz", "n.txt"}, A::Run, none, {}, true, "n.txt"},
+        {{"--Notes-Host", "--note", "--zettel"}, A::Run, none, {}, true, "--zettel"},
+        {{"--note=n.txt", "a.txt"}, A::Run, none, {"a.txt"}, false, "n.txt"},
+        // "--" ends the options; "-" alone is a name.
+        {{"--", "-h", "--x"}, A::Run, none, {"-h", "--x"}, false, none},
+        {{"-", ""}, A::Run, none, {"-"}, false, none},
+        // Qt's own options and their values are Qt's, also with two dashes.
+        {{"-platform", "xcb", "-session", "id1", "--style=fusion", "-reverse", "a.txt"},
+         A::Run,
+         none,
+         {"a.txt"},
+         false,
+         none},
+        // A launcher's (and our own new windows') file: URLs.
+        {{"file:///tmp/a%20b.txt", "file://localhost/tmp/c.txt"},
+         A::Run,
+         none,
+         {"/tmp/a b.txt", "/tmp/c.txt"},
+         false,
+         none},
+    };
+    for (const TCase& c : cases) {
+        QStringList args = c.Args;
+        args.prepend(QStringLiteral("mirvel"));
+        const TCommandLine r = ParseCommandLine(args);
+        const std::string what = c.Args.join(u' ').toStdString();
+        EXPECT_EQ(r.Action, c.Action) << what;
+        EXPECT_EQ(r.Error, c.Error) << what;
+        if (c.Action == A::Run) {
+            EXPECT_EQ(r.Files, c.Files) << what;
+            EXPECT_EQ(r.NotesHost, c.Host) << what;
+            EXPECT_EQ(r.Note, c.Note) << what;
+        }
+    }
+}
+
+TEST_F(CommandLine, NameThatIsNoFileSaysWhatItIs) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(P("fifo")).constData(), 0600), 0);
+    EXPECT_EQ(NotOpenableReason(P("a.txt")), QString());
+    EXPECT_EQ(NotOpenableReason(P("missing.txt")), QString()); // a new document of that name
+    EXPECT_TRUE(NotOpenableReason(P("folder")).contains(QStringLiteral("is a folder")))
+        << qPrintable(P("folder"));
+    EXPECT_TRUE(NotOpenableReason(P("fifo")).contains(QStringLiteral("named pipe")));
+    EXPECT_TRUE(NotOpenableReason(QStringLiteral("/dev/null")).contains(QStringLiteral("device")));
+}
+
+TEST_F(CommandLine, FileUrlCarriesNamesThatAreNotUtf8) {
+    // A new window gets its file as a URL: the bytes of the name come back.
+    const QString name = DecodeFileName(QFile::encodeName(FDir.path()) + "/caf\xE9 &'x.txt");
+    const QString url = UrlFromFileName(name).toString(QUrl::FullyEncoded);
+    const TCommandLine r = ParseCommandLine({QStringLiteral("mirvel"), QStringLiteral("--"), url});
+    ASSERT_EQ(r.Files.size(), 1);
+    EXPECT_EQ(EncodeFileName(r.Files[0]), EncodeFileName(name));
+}
+
 TEST(FileNames, EveryByteStringSurvivesDecodingAndEncoding) {
     const QByteArray cases[] = {
         "",
