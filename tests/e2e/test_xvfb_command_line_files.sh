@@ -46,7 +46,8 @@ printf 'B' >"$tmp/doc/b.txt"
 odd="$tmp/doc/caf$(printf '\351').txt"
 printf 'C' >"$odd"
 start_mirvel "$tmp/doc/a.txt" "$tmp/doc/b.txt" "$odd"
-first=$(cat "$base.pid" 2>/dev/null)
+wait_for 10 test -s "$base.pid" || fail "no pid for the first process"
+first=$(cat "$base.pid")
 wait_for 20 has_window "a.txt - Mirvel \\[Text\\]" || fail "no window for a.txt"
 wait_for 20 has_window "b.txt - Mirvel \\[Text\\]" || fail "no window for b.txt"
 wait_for 20 has_window "caf.*\\.txt - Mirvel \\[Text\\]" || fail "no window for the Latin-1 name"
