@@ -115,16 +115,19 @@ private slots:
     // Access keys are unique on the menu bar and within each menu, in every
     // built-in language, the note menu included.
     void accessKeysAreUniquePerMenu_data() {
-        QTest::addColumn<QString>("language");
-        for (const char* code : {"en", "de", "fr"})
-            QTest::newRow(code) << QString::fromLatin1(code);
+        QTest::addColumn<QString>("language"); // empty: the program's own English, no catalog
+        for (const char* code : {"", "en", "de", "fr"})
+            QTest::newRow(*code ? code : "built-in") << QString::fromLatin1(code);
     }
     void accessKeysAreUniquePerMenu() {
         QFETCH(QString, language);
         TSandbox box;
         TRuntimeSandbox runtime;
         InstallCatalogs();
-        QCOMPARE(SetLanguage(language), language);
+        if (language.isEmpty())
+            SetCurrentCatalog({});
+        else
+            QCOMPARE(SetLanguage(language), language);
         const auto english = qScopeGuard([] { SetLanguage(QStringLiteral("en")); });
         TfrmMain w(TMainRole::Host);
         w.AddRecentFile(box.Write(QStringLiteral("a&b.txt"), "x"));
@@ -363,12 +366,12 @@ private slots:
         TSandbox box;
         TfrmMain w;
         Activate(&w);
-        w.Editor()->SetTextBytes("One Two\nThree\n");
-        w.Editor()->SelectRange(12, 10); // "re" on the second line
+        w.Editor()->SetTextBytes("One Two\nThRee\n");
+        w.Editor()->SelectRange(11, 9); // "hR" on the second line: either case change shows
         w.Editor()->setFocus();
         QApplication::clipboard()->setText(QStringLiteral("clip"));
         QTest::keyClick(w.Editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(w.Editor()->text(), QStringLiteral("One Two\nThree\n"));
+        QCOMPARE(w.Editor()->text(), QStringLiteral("One Two\nThRee\n"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("clip"));
         QVERIFY(!w.Editor()->IsModified());
     }
