@@ -61,9 +61,39 @@ TEditor::TEditor(QWidget* parent)
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    RemoveUnlistedCommandKeys();
 }
 
 TEditor::~TEditor() = default;
+
+void TEditor::RemoveUnlistedCommandKeys() {
+    // Commands that change the text, or the clipboard, on a key no menu shows:
+    // a slip onto Ctrl+T swapped two lines, Ctrl+U lowered the case of a
+    // selection, and nothing on screen said which key had done it. The menus
+    // hold the line commands a user can look up; these keys do nothing here.
+    static constexpr QsciCommand::Command unlisted[] = {
+        QsciCommand::LineCut,
+        QsciCommand::LineDelete,
+        QsciCommand::LineCopy,
+        QsciCommand::LineTranspose,
+        QsciCommand::LineDuplicate,
+        QsciCommand::SelectionDuplicate,
+        QsciCommand::SelectionLowerCase,
+        QsciCommand::SelectionUpperCase,
+        QsciCommand::DeleteLineLeft,
+        QsciCommand::DeleteLineRight,
+        QsciCommand::MoveSelectedLinesUp,
+        QsciCommand::MoveSelectedLinesDown,
+        QsciCommand::Formfeed,
+        QsciCommand::ReverseLines,
+    };
+    for (QsciCommand* cmd : standardCommands()->commands()) {
+        if (std::find(std::begin(unlisted), std::end(unlisted), cmd->command()) == std::end(unlisted))
+            continue;
+        cmd->setKey(0);
+        cmd->setAlternateKey(0);
+    }
+}
 
 void TEditor::AttachLexer(QsciLexer* lexer) {
     if (!lexer || TextLength() < 64 * 1024) {
@@ -370,6 +400,11 @@ qsizetype TEditor::PositionOf(int line, int col) const {
     return std::min(start + std::max(col, 1) - 1, LineEnd(line - 1));
 }
 
+qsizetype TEditor::PositionOfColumn(int line, int column) const {
+    return SendScintilla(SCI_FINDCOLUMN, static_cast<unsigned long>(std::max(line, 1) - 1),
+                         static_cast<long>(std::max(column, 1) - 1));
+}
+
 int TEditor::LineOfPosition(qsizetype pos) const {
     return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
 }
@@ -394,6 +429,10 @@ QByteArray TEditor::SelectedBytes() const {
 
 qsizetype TEditor::SelectionStart() const {
     return SendScintilla(SCI_GETSELECTIONSTART);
+}
+
+qsizetype TEditor::SelectionEnd() const {
+    return SendScintilla(SCI_GETSELECTIONEND);
 }
 
 bool TEditor::SelectionOnOneLine() const {

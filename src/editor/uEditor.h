@@ -102,6 +102,9 @@ public:
 
     // Byte offset of a 1-based (column, line) logical position, and back.
     qsizetype PositionOf(int line, int col) const;
+    // Byte offset of a 1-based line and column as the status bar counts it
+    // (characters, tabs expanded); a column past the line's end gives its end.
+    qsizetype PositionOfColumn(int line, int column) const;
     int LineOfPosition(qsizetype pos) const; // 0-based
     qsizetype LineStart(int line) const;     // 0-based line
     qsizetype LineEnd(int line) const;       // before the line break
@@ -120,6 +123,7 @@ public:
     void RestoreViewPlace(const TViewPlace& place);
     QByteArray SelectedBytes() const;
     qsizetype SelectionStart() const;
+    qsizetype SelectionEnd() const;
     bool SelectionOnOneLine() const;
 
     // The document lines on screen (0-based, inclusive), wrapped lines counted once.
@@ -175,6 +179,7 @@ protected:
 
 private:
     void ApplyDocumentSettings();
+    void RemoveUnlistedCommandKeys();
     int FEolMode;
     bool FForcedModified = false;
     std::unique_ptr<TCharOffsets> FCharOffsets;

@@ -479,6 +479,36 @@ TTextHit FindNextInText(QByteArrayView text, qsizetype from, QByteArrayView patt
     return ok ? hit : TTextHit{};
 }
 
+TTextHit FindPreviousInText(QByteArrayView text, qsizetype before, QByteArrayView pattern,
+                            const TSearchOptions& options, QString& errorText) {
+    errorText.clear();
+    TTextHit hit;
+    TLineMatcher matcher;
+    if (!matcher.Prepare(pattern, options, errorText)) return hit;
+    before = std::clamp<qsizetype>(before, 0, text.size());
+    const char* const d = text.data();
+    qsizetype at = before;
+    qsizetype lineStart = LineStartFor(text, at);
+    for (;;) {
+        // Every line is matched whole, from its start, as the forward search does.
+        const qsizetype lineEnd = FindLineBreak(d + lineStart, d + text.size()) - d;
+        const TScan r = matcher.Scan(d + lineStart, lineEnd - lineStart, [&](qsizetype pos, qsizetype len) {
+            if (lineStart + pos >= before) return false;
+            hit = {lineStart + pos, len};
+            return true;
+        });
+        if (r == TScan::Failed) {
+            errorText = matcher.FailureText(LineIndexAt(text, lineStart) + 1);
+            return TTextHit{};
+        }
+        if (hit.Start >= 0 || lineStart == 0) return hit;
+        // The line before: its break ends just before this line's start.
+        qsizetype previousEnd = lineStart - 1;
+        if (previousEnd > 0 && d[previousEnd] == '\n' && d[previousEnd - 1] == '\r') --previousEnd;
+        lineStart = LineStartFor(text, previousEnd);
+    }
+}
+
 TReplacement ReplaceOneInText(QByteArrayView text, TTextHit hit, QByteArrayView pattern,
                               QByteArrayView replacement, const TSearchOptions& options, QString& errorText) {
     errorText.clear();

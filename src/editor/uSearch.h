@@ -62,6 +62,10 @@ struct TTextHit {
 // caller's business). Same matching as FindAllMatchesInText.
 TTextHit FindNextInText(QByteArrayView text, qsizetype from, QByteArrayView pattern,
                         const TSearchOptions& options, QString& errorText);
+// The last hit that starts before offset before, found line by line towards
+// the start of the text, so its cost follows the distance walked back.
+TTextHit FindPreviousInText(QByteArrayView text, qsizetype before, QByteArrayView pattern,
+                            const TSearchOptions& options, QString& errorText);
 
 // What replacing a hit or all hits turns the text into: the bytes from Start
 // to End (offsets into the original text) become Text.

@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSet>
 #include <QSizeGrip>
 #include <QSplitter>
 #include <QStatusBar>
@@ -90,6 +91,7 @@ TfrmMain::TfrmMain(TMainRole role, const QString& startFile, const QString& star
     CreateNoteMenuItems();
     SetupNotes(startNote);
     UpdateNotesMenu();
+    BindDesktopKeys();
 
     SetFileFilters();
     RememberNormalBounds();
@@ -144,18 +146,21 @@ void TfrmMain::CreateMenus() {
     miFileSep1->setObjectName(QStringLiteral("miFileSep1"));
     miFileSep2 = miFile->addSeparator();
     miFileSep2->setObjectName(QStringLiteral("miFileSep2"));
+    miClose = NewAction(miFile, "miClose", "&Close", QKeySequence(Qt::CTRL | Qt::Key_W));
     miExit = NewAction(miFile, "miExit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(miNew, &QAction::triggered, this, &TfrmMain::miNewClick);
     connect(miOpen, &QAction::triggered, this, &TfrmMain::miOpenClick);
     connect(miSave, &QAction::triggered, this, &TfrmMain::miSaveClick);
     connect(miSaveAs, &QAction::triggered, this, &TfrmMain::miSaveAsClick);
+    // Closing asks about unsaved changes like the title bar's button does.
+    connect(miClose, &QAction::triggered, this, &QWidget::close);
     connect(miExit, &QAction::triggered, this, &TfrmMain::miExitClick);
 
     miEdit = addMenu("miEdit", "&Edit");
     CreateEditMenu();
 
     miView = addMenu("miView", "&View");
-    miEncoding = addMenu("miEncoding", "&Encoding");
+    miEncoding = addMenu("miEncoding", "En&coding");
     miNotes = addMenu("miNotes", "&Notes");
     miExtras = addMenu("miExtras", "&Tools");
     miOptions = NewAction(miExtras, "miOptions", "&Options...");
@@ -364,6 +369,54 @@ void TfrmMain::miSearchClick() {
     // selection over several lines leaves the find box as it was.
     pnlSearch->ShowWith(FEditor->SelectionOnOneLine() ? QString::fromUtf8(FEditor->SelectedBytes())
                                                       : QString());
+}
+
+void TfrmMain::miReplaceClick() {
+    miSearchClick();
+    pnlSearch->FocusReplace();
+}
+
+void TfrmMain::BindDesktopKeys() {
+    // The desktop's own keys for these commands join the ones above (Ctrl+F4
+    // closes, Alt+Backspace undoes, Shift+Ins pastes, ...), except where
+    // another command of the window holds the key already.
+    const QPair<QAction*, QKeySequence::StandardKey> commands[] = {
+        {miNew, QKeySequence::New},
+        {miOpen, QKeySequence::Open},
+        {miSave, QKeySequence::Save},
+        {miSaveAs, QKeySequence::SaveAs},
+        {miClose, QKeySequence::Close},
+        {miExit, QKeySequence::Quit},
+        {miUndo, QKeySequence::Undo},
+        {miRedo, QKeySequence::Redo},
+        {miCut, QKeySequence::Cut},
+        {miCopy, QKeySequence::Copy},
+        {miPaste, QKeySequence::Paste},
+        {miSelectAll, QKeySequence::SelectAll},
+        {miSearch, QKeySequence::Find},
+        {miFindNext, QKeySequence::FindNext},
+        {miFindPrevious, QKeySequence::FindPrevious},
+        {miReplace, QKeySequence::Replace},
+        {miZoomIn, QKeySequence::ZoomIn},
+        {miZoomOut, QKeySequence::ZoomOut},
+    };
+    QSet<int> taken;
+    for (const QAction* a : findChildren<QAction*>())
+        for (const QKeySequence& keys : a->shortcuts())
+            taken.insert(keys[0].toCombined());
+    for (const auto& [action, standard] : commands) {
+        QList<QKeySequence> keys = action->shortcuts();
+        for (const QKeySequence& k : QKeySequence::keyBindings(standard)) {
+            if (k.count() != 1 || taken.contains(k[0].toCombined())) continue;
+            keys.append(k);
+            taken.insert(k[0].toCombined());
+        }
+        action->setShortcuts(keys);
+    }
+    // A key the editor binds itself never reaches the menu, and a key does
+    // one thing: the command it is listed with.
+    for (int key : std::as_const(taken))
+        FEditor->RemoveKeyBinding(key);
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {

@@ -255,6 +255,10 @@ private:
     void miSaveAsClick();
     void miExitClick();
     void miSearchClick();
+    void miReplaceClick();
+    void miGoToLineClick();
+    // The desktop's standard keys beside the menus' own; the editor lets go of them all.
+    void BindDesktopKeys();
     void EditorChange();
     void EditorStatusChange();
 
@@ -266,6 +270,7 @@ private:
     QAction* miSaveAs = nullptr;
     QAction* miFileSep1 = nullptr;
     QAction* miFileSep2 = nullptr;
+    QAction* miClose = nullptr;
     QAction* miExit = nullptr;
     QMenu* miEdit = nullptr;
     QAction* miUndo = nullptr;
@@ -278,8 +283,12 @@ private:
     QAction* miMoveLineDown = nullptr;
     QAction* miToggleComment = nullptr;
     QAction* miSelectAll = nullptr;
+    QAction* miGoToLine = nullptr;
     QMenu* miView = nullptr;
     QAction* miSearch = nullptr;
+    QAction* miFindNext = nullptr;
+    QAction* miFindPrevious = nullptr;
+    QAction* miReplace = nullptr;
     QAction* miZoomIn = nullptr;
     QAction* miZoomOut = nullptr;
     QAction* miZoomReset = nullptr;

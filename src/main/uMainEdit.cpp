@@ -4,6 +4,7 @@
 // placeholder text).
 #include "main/uMain.h"
 
+#include "dialogs/uGoToLine.h"
 #include "editor/uEditor.h"
 #include "editor/uLineCommands.h"
 #include "editor/uPlaceholderText.h"
@@ -25,6 +26,8 @@ QByteArray WithDocumentLineBreaks(QByteArray text, const TEditor& editor) {
 void TfrmMain::CreateEditMenu() {
     miUndo = NewAction(miEdit, "miUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
     miRedo = NewAction(miEdit, "miRedo", "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y));
+    // Ctrl+Shift+Z is Redo in the editors of Linux desktops.
+    miRedo->setShortcuts({miRedo->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     miEdit->addSeparator();
     miCut = NewAction(miEdit, "miCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
     miCopy = NewAction(miEdit, "miCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -44,6 +47,7 @@ void TfrmMain::CreateEditMenu() {
                                    QKeySequence(Qt::CTRL | Qt::Key_Slash)});
     miEdit->addSeparator();
     miSelectAll = NewAction(miEdit, "miSelectAll", "Select &all", QKeySequence(Qt::CTRL | Qt::Key_A));
+    miGoToLine = NewAction(miEdit, "miGoToLine", "&Go to line...", QKeySequence(Qt::CTRL | Qt::Key_G));
 
     connect(miUndo, &QAction::triggered, FEditor, &QsciScintilla::undo);
     connect(miRedo, &QAction::triggered, FEditor, &QsciScintilla::redo);
@@ -59,13 +63,7 @@ void TfrmMain::CreateEditMenu() {
         if (FEditor->hasFocus()) MoveLines(*FEditor, +1);
     });
     connect(miToggleComment, &QAction::triggered, this, &TfrmMain::miToggleCommentClick);
-
-    // These keys belong to the menu, not to the editor's own bindings.
-    for (const QKeySequence& keys :
-         {miDeleteLine->shortcut(), miRedo->shortcut(), miMoveLineUp->shortcut(), miMoveLineDown->shortcut()})
-        FEditor->RemoveKeyBinding(keys[0].toCombined());
-    for (const QKeySequence& keys : miToggleComment->shortcuts())
-        FEditor->RemoveKeyBinding(keys[0].toCombined());
+    connect(miGoToLine, &QAction::triggered, this, &TfrmMain::miGoToLineClick);
 
     FEditor->CommandHook = [this](TEditorCommand command) { return EditorProcessCommand(command); };
 }
@@ -92,6 +90,14 @@ bool TfrmMain::EditorProcessCommand(TEditorCommand command) {
         return true;
     }
     return false;
+}
+
+void TfrmMain::miGoToLineClick() {
+    TLineColumn target;
+    if (!AskLineColumn(this, FEditor->LineCount(), FEditor->CaretLine(), target)) return;
+    const qsizetype pos = FEditor->PositionOfColumn(target.Line, target.Column);
+    FEditor->SelectRange(pos, pos);
+    FEditor->setFocus();
 }
 
 void TfrmMain::CopyOrCut(bool cut) {

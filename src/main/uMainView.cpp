@@ -11,6 +11,7 @@
 #include "editor/uHighlighters.h"
 #include "editor/uMarkups.h"
 #include "i18n/uCaptions.h"
+#include "main/uSearchPanel.h"
 
 #include <Qsci/qscilexer.h>
 
@@ -20,6 +21,12 @@
 
 void TfrmMain::CreateViewMenu() {
     miSearch = NewAction(miView, "miSearch", "&Find/Replace", QKeySequence(Qt::CTRL | Qt::Key_F));
+    miFindNext = NewAction(miView, "miFindNext", "Find ne&xt", QKeySequence(Qt::Key_F3));
+    miFindPrevious =
+        NewAction(miView, "miFindPrevious", "Find pre&vious", QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    // Ctrl+H where GNOME and Windows put Replace, Ctrl+R where KDE does.
+    miReplace = NewAction(miView, "miReplace", "&Replace", QKeySequence(Qt::CTRL | Qt::Key_H));
+    miReplace->setShortcuts({miReplace->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R)});
     miView->addSeparator();
     miZoomIn = NewAction(miView, "miZoomIn", "Zoom &in",
                          QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus));
@@ -33,13 +40,16 @@ void TfrmMain::CreateViewMenu() {
     miZoomReset->setShortcuts(
         {miZoomReset->shortcut(), QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_0)});
     miView->addSeparator();
-    miFont = NewAction(miView, "miFont", "&Font...");
+    miFont = NewAction(miView, "miFont", "Fon&t...");
     miWrap = NewAction(miView, "miWrap", "&Word wrap");
     miWrap->setCheckable(true);
     miGutter = NewAction(miView, "miGutter", "&Line numbers");
     miGutter->setCheckable(true);
 
     connect(miSearch, &QAction::triggered, this, &TfrmMain::miSearchClick);
+    connect(miFindNext, &QAction::triggered, this, [this] { pnlSearch->FindNext(true); });
+    connect(miFindPrevious, &QAction::triggered, this, [this] { pnlSearch->FindNext(false); });
+    connect(miReplace, &QAction::triggered, this, &TfrmMain::miReplaceClick);
     connect(miZoomIn, &QAction::triggered, this, &TfrmMain::miZoomInClick);
     connect(miZoomOut, &QAction::triggered, this, &TfrmMain::miZoomOutClick);
     connect(miZoomReset, &QAction::triggered, this, &TfrmMain::miZoomResetClick);

@@ -7,6 +7,7 @@
 #include "i18n/uCaptions.h"
 #include "main/uSearchResults.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -146,12 +147,16 @@ void TSearchPanel::SetPaneWidth(int totalWidth, int width) {
         splitter->setSizes({std::max(1, totalWidth - width), width});
 }
 
-void TSearchPanel::ShowWith(const QString& term) {
+void TSearchPanel::ShowPane() {
     if (width() < 200) {
         if (auto* splitter = qobject_cast<QSplitter*>(parentWidget()))
             SetPaneWidth(splitter->width(), PaneWidth);
     }
     show();
+}
+
+void TSearchPanel::ShowWith(const QString& term) {
+    ShowPane();
     if (!term.isEmpty()) edSearch->setText(term);
     edSearch->setFocus();
     edSearch->selectAll();
@@ -160,6 +165,48 @@ void TSearchPanel::ShowWith(const QString& term) {
 void TSearchPanel::HideSearchPanel() {
     hide();
     if (FEditor && FEditor->isEnabled()) FEditor->setFocus();
+}
+
+void TSearchPanel::FocusReplace() {
+    edReplace->setFocus();
+    edReplace->selectAll();
+}
+
+void TSearchPanel::FindNext(bool forward) {
+    if (!FEditor) return;
+    const QByteArray term = edSearch->text().toUtf8();
+    if (term.isEmpty()) {
+        ShowWith(QString());
+        return;
+    }
+    const QByteArrayView text = FEditor->TextView();
+    const TSearchOptions options = SearchOptions();
+    const qsizetype selStart = FEditor->SelectionStart();
+    const qsizetype selEnd = FEditor->SelectionEnd();
+    QString error;
+    TTextHit hit;
+    if (forward) {
+        hit = FindNextInText(text, selEnd, term, options, error);
+        if (error.isEmpty() && hit.Start < 0) hit = FindNextInText(text, 0, term, options, error);
+    } else {
+        hit = FindPreviousInText(text, selStart, term, options, error);
+        if (error.isEmpty() && hit.Start < 0)
+            hit = FindPreviousInText(text, text.size(), term, options, error);
+    }
+    if (!error.isEmpty()) {
+        ShowPane();
+        ShowSearchError(error);
+        return;
+    }
+    if (hit.Start < 0) {
+        ShowPane();
+        lblCount->setToolTip(QString());
+        lblCount->setText(rsNoMatches);
+        QApplication::beep();
+        return;
+    }
+    FEditor->SelectRange(hit.Start, hit.Start + hit.Length);
+    MarkFoundLine(FEditor->LineOfPosition(hit.Start) + 1);
 }
 
 void TSearchPanel::SearchOptionChange() {

@@ -43,6 +43,14 @@ public:
     void ShowWith(const QString& term);
     // The editor gets the focus back. List, count, hits and the marked line stay.
     void HideSearchPanel();
+    // Puts the focus in the replace box, its text selected (Ctrl+H).
+    void FocusReplace();
+
+    // F3 and Shift+F3: selects the next hit of the find box's term after the
+    // selection, or the one before it, starting over at the other end of the
+    // text, and marks its line. With an empty find box the pane opens for a
+    // term; a term without hits or a bad expression is told in the pane.
+    void FindNext(bool forward);
 
     void RunSearch();
     // Selects hit index in the editor and marks its line; nothing for an index
@@ -69,6 +77,8 @@ protected:
 private:
     void CreateControls();
     void SetPaneWidth(int totalWidth, int width);
+    // Shows the pane at a usable width; the focus stays where it is.
+    void ShowPane();
     void SearchOptionChange();
     void ApplySearchMarkup(bool valid);
     void ShowSearchError(const QString& error);

@@ -15,6 +15,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -192,7 +193,8 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
         b->setObjectName(QLatin1String(name));
         b->setAutoRaise(true);
         b->setFixedSize(26, 26);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab from the text, never by a click, which leaves the keys in the text.
+        b->setFocusPolicy(Qt::TabFocus);
         SetCaption(b, caption);
         SetHint(b, hint);
         head->addWidget(b);
@@ -209,7 +211,12 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     memNote->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memNote->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memNote->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab leaves the text for the head's buttons, so that the menu and the
+    // close button are there for the keyboard too.
+    memNote->setTabChangesFocus(true);
     layout->addWidget(memNote, 1);
+    setTabOrder(memNote, btnMenu);
+    setTabOrder(btnMenu, btnClose);
 
     pnlGrip = new QWidget(this);
     pnlGrip->setObjectName(QStringLiteral("pnlGrip"));
@@ -235,10 +242,10 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     miOnTop = pmNote->addAction(QString());
     miOnTop->setObjectName(QStringLiteral("miOnTop"));
     miOnTop->setCheckable(true);
-    SetCaption(miOnTop, "Always on top");
+    SetCaption(miOnTop, "Always on &top");
     miColor = new QMenu(pmNote);
     miColor->setObjectName(QStringLiteral("miColor"));
-    SetCaption(miColor, "Color");
+    SetCaption(miColor, "Colo&r");
     pmNote->addMenu(miColor);
     auto* colors = new QActionGroup(miColor);
     colors->setExclusive(true);
@@ -252,16 +259,16 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     }
     miInEditor = pmNote->addAction(QString());
     miInEditor->setObjectName(QStringLiteral("miInEditor"));
-    SetCaption(miInEditor, "Open in main window");
+    SetCaption(miInEditor, "&Open in main window");
     miInEditor->setVisible(NoteRegistry().CanOpenInEditor());
     pmNote->addSeparator()->setObjectName(QStringLiteral("miNoteSep1"));
     miDelete = pmNote->addAction(QString());
     miDelete->setObjectName(QStringLiteral("miDelete"));
-    SetCaption(miDelete, "Delete note...");
+    SetCaption(miDelete, "&Delete note...");
     pmNote->addSeparator()->setObjectName(QStringLiteral("miNoteSep2"));
     miCloseNote = pmNote->addAction(QString());
     miCloseNote->setObjectName(QStringLiteral("miCloseNote"));
-    SetCaption(miCloseNote, "Close note");
+    SetCaption(miCloseNote, "&Close note");
 
     connect(memNote, &QPlainTextEdit::textChanged, this, &TfrmNote::memNoteChange);
     connect(memNote->document(), &QTextDocument::contentsChange, this, &TfrmNote::CheckLongLines);
@@ -279,6 +286,8 @@ TfrmNote::TfrmNote(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     // Keys and the wheel reach the window before the edit.
     memNote->installEventFilter(this);
     memNote->viewport()->installEventFilter(this);
+    btnMenu->installEventFilter(this);
+    btnClose->installEventFilter(this);
     pnlHead->installEventFilter(this);
     lblTitle->installEventFilter(this);
     pnlGrip->installEventFilter(this);
@@ -561,6 +570,23 @@ void TfrmNote::PlaceGrip() {
 
 bool TfrmNote::eventFilter(QObject* watched, QEvent* e) {
     if (watched == memNote && e->type() == QEvent::KeyPress) return FormKeyDown(static_cast<QKeyEvent*>(e));
+    if ((watched == btnMenu || watched == btnClose) && e->type() == QEvent::KeyPress) {
+        // The window's keys work on the buttons too; Enter presses a button as Space does.
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (FormKeyDown(key)) return true;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            static_cast<QToolButton*>(watched)->click();
+            return true;
+        }
+        return false;
+    }
+    // The context-menu key, where the platform turns it into a menu request.
+    if (watched == memNote && e->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard) {
+        OpenMenuFromKeyboard();
+        return true;
+    }
     if (watched == memNote->viewport() && e->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(e);
         if (!wheel->modifiers().testFlag(Qt::ControlModifier)) return false;
@@ -622,6 +648,17 @@ bool TfrmNote::FormKeyDown(QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const bool keypad = e->modifiers().testFlag(Qt::KeypadModifier);
     const int key = e->key();
+    // The keyboard's ways to the note menu, and out of the note.
+    if ((mods == Qt::NoModifier && key == Qt::Key_Menu) ||
+        (mods == Qt::ShiftModifier && key == Qt::Key_F10)) {
+        OpenMenuFromKeyboard();
+        return true;
+    }
+    if ((mods == Qt::NoModifier && key == Qt::Key_Escape) || e->matches(QKeySequence::Close) ||
+        (mods == Qt::ControlModifier && key == Qt::Key_W)) {
+        close();
+        return true;
+    }
     if (mods == Qt::ShiftModifier) {
         if (key != Qt::Key_Delete) return false;
         memNote->cut();
@@ -679,6 +716,16 @@ bool TfrmNote::FormKeyDown(QKeyEvent* e) {
 
 void TfrmNote::btnMenuClick() {
     pmNote->popup(btnMenu->mapToGlobal(btnMenu->rect().bottomLeft()));
+}
+
+void TfrmNote::OpenMenuFromKeyboard() {
+    btnMenuClick();
+    // The first entry is lit, so arrows and Enter (or a screen reader) start there.
+    for (QAction* a : pmNote->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        pmNote->setActiveAction(a);
+        break;
+    }
 }
 
 void TfrmNote::RestoreFocus() {

@@ -109,6 +109,8 @@ private:
     void SettingsChanged();
     void PlaceChanged();
     void btnMenuClick();
+    // The Menu key and Shift+F10: the note menu with its first entry lit.
+    void OpenMenuFromKeyboard();
     void HeadMouseDown(QMouseEvent* e);
     void GripMouseDown(QMouseEvent* e);
     void PlaceGrip();

@@ -7,6 +7,7 @@
 #include "GuiTestSupport.h"
 
 #include "dialogs/uAbout.h"
+#include "dialogs/uGoToLine.h"
 #include "dialogs/uTranslate.h"
 #include "editor/uFontDialogForm.h"
 #include "i18n/uCaptions.h"
@@ -73,6 +74,10 @@ class TestCatalogs : public QObject {
         }
         {
             TfrmAbout d;
+            keys += CaptionKeys(&d);
+        }
+        {
+            TfrmGoToLine d(1, 1);
             keys += CaptionKeys(&d);
         }
         return keys;

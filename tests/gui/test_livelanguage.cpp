@@ -61,7 +61,7 @@ private slots:
             QCOMPARE(file->title(), QStringLiteral("&Datei"));
             QVERIFY2(StatusTexts(w).contains(QStringLiteral("Z 1 : S 1")), qPrintable(StatusTexts(w)));
             QCOMPARE(note->findChild<QAction*>(QStringLiteral("miCloseNote"))->text(),
-                     QStringLiteral("Notiz schlie\u00dfen"));
+                     QStringLiteral("Notiz &schlie\u00dfen"));
             // Qt's own texts: a message box's buttons.
             QMessageBox box2(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
             QCOMPARE(box2.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja"));
@@ -73,7 +73,7 @@ private slots:
             ChooseLanguage(w, QStringLiteral("English"));
             QCOMPARE(file->title(), QStringLiteral("&File"));
             QCOMPARE(note->findChild<QAction*>(QStringLiteral("miCloseNote"))->text(),
-                     QStringLiteral("Close note"));
+                     QStringLiteral("&Close note"));
             CloseAllNotes(true);
             FlushDeletes();
         }

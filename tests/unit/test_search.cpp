@@ -262,6 +262,64 @@ TEST(SearchText, FindNextTable) {
     }
 }
 
+// Backwards: at every offset of texts with each kind of line break, empty
+// lines, a hit at either end and hits that only the whole line's context
+// allows, the hit found is the last one the full search lists before it.
+TEST(SearchText, FindPreviousAgreesWithTheFullSearch) {
+    const struct {
+        QByteArray Text, Pattern;
+        TSearchOptions Options;
+    } cases[] = {
+        {"ab x ab\r\n\r\nab\rab\n\nxab", "ab", Plain},
+        {"aaaa\naaa", "aa", Plain},
+        {"foo foo_1\n(foo)", "foo", Word},
+        {"ab\nab ab\r\nab", "^ab", Regex},
+        {"xa ya\r\nya", "(?<=y)a", Regex},
+        {"\n\nab\n\n", "b$", Regex},
+        {"no hits\nhere", "z", Plain},
+        {"", "a", Plain},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const TSearchMatchArray all = FindAllMatchesInText(c.Text, c.Pattern, c.Options, error);
+        // The hits as offsets: the lines' starts the same way the editor counts them.
+        QList<qsizetype> lineStarts{0};
+        for (qsizetype i = 0; i < c.Text.size(); ++i)
+            if (c.Text[i] == '\n' || (c.Text[i] == '\r' && (i + 1 == c.Text.size() || c.Text[i + 1] != '\n')))
+                lineStarts.append(i + 1);
+        for (qsizetype before = 0; before <= c.Text.size() + 1; ++before) {
+            TTextHit expected;
+            for (const TSearchMatch& m : all) {
+                const qsizetype start = lineStarts[m.Line] + m.Col - 1;
+                if (start < before) expected = {start, m.Len};
+            }
+            const TTextHit hit = FindPreviousInText(c.Text, before, c.Pattern, c.Options, error);
+            EXPECT_EQ(hit.Start, expected.Start) << c.Text.toStdString() << " before " << before;
+            EXPECT_EQ(hit.Length, expected.Length) << c.Text.toStdString() << " before " << before;
+            EXPECT_TRUE(error.isEmpty());
+        }
+    }
+    QString error;
+    EXPECT_EQ(FindPreviousInText("abc", 3, "(", Regex, error).Start, -1);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// Walking back costs what is walked: the hit one line up is found by
+// matching that line and the caret's, whatever lies before them. A line
+// that runs the engine out of steps tells whether it was read.
+TEST(SearchText, FindPreviousReadsOnlyTheLinesItWalksBack) {
+    const QByteArray bomb = QByteArray(10000, 'a') + 'b'; // runs the engine out of steps
+    const QByteArray text = bomb + "\nxa\nya";
+    QString error;
+    EXPECT_EQ(FindPreviousInText(text, text.size(), "(a+)+$", Regex, error).Start, text.size() - 1);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(FindPreviousInText(text, text.size() - 2, "(a+)+$", Regex, error).Start, text.size() - 4);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    // Only from here does the walk reach the first line.
+    EXPECT_EQ(FindPreviousInText(text, text.size() - 4, "(a+)+$", Regex, error).Start, -1);
+    EXPECT_EQ(error, QString(rsRegexTooManySteps).arg(1));
+}
+
 TEST(SearchReplace, ReplaceAllTable) {
     struct TCase {
         const char* Name;
