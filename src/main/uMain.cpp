@@ -277,6 +277,11 @@ void TfrmMain::SetStatusPath(const QString& path) {
 }
 
 void TfrmMain::LayoutStatusPanels() {
+    // A window not shown yet has no room to fit: the layout follows at the show.
+    if (!isVisible()) {
+        FPanels[0]->setText(FStatusPath);
+        return;
+    }
     // Every size comes from the panels' font, so that a larger desktop font
     // or another language gets panels that fit their texts.
     const QFontMetrics fm = FPanels[0]->fontMetrics();
@@ -309,7 +314,7 @@ void TfrmMain::LayoutStatusPanels() {
     int used = std::min(fm.horizontalAdvance(name) + pad, room);
     bool shown[6] = {true, false, false, false, false, false};
     for (int i : PanelKeepOrder) {
-        if (used + gap + widths[i] > room) continue;
+        if (used + gap + widths[i] > room) break;
         shown[i] = true;
         used += gap + widths[i];
     }
@@ -418,7 +423,7 @@ void TfrmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) CheckDocumentFile();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) LayoutStatusPanels();
     // The desktop switched between light and dark.
-    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
         Appearance().DesktopLookChanged();
 }
 

@@ -481,8 +481,9 @@ private slots:
             QVERIFY2(path.contains(QChar(0x2026)), qPrintable(path));
             QVERIFY(shown.size() < 6);
         }
-        // The panels after the path give way last for the caret.
+        // The caret panel is the last to give way, the version the first.
         if (shown.size() > 1) QVERIFY(w.StatusPanel(1)->isVisible());
+        if (shown.size() < 6) QVERIFY(!w.StatusPanel(4)->isVisible());
     }
 
     void statusPanelsSizeWithTheFont() {
