@@ -43,15 +43,18 @@ export PATH
 cat >"$tmp/press.py" <<'EOF2'
 import sys, pyatspi
 pid, wanted = int(sys.argv[1]), sys.argv[2].lower()
-desktop = pyatspi.Registry.getDesktop(0)
-for app in desktop:
-    if app is None or app.get_process_id() != pid:
-        continue
-    item = pyatspi.findDescendant(app, lambda n: n.getRoleName() == "menu item" and (n.name or "").lower() == wanted)
-    if item is None:
-        sys.exit("no menu item named %r" % wanted)
-    item.queryAction().doAction(0)
-    sys.exit(0)
+try:
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.get_process_id() != pid:
+            continue
+        item = pyatspi.findDescendant(
+            app, lambda n: n is not None and n.getRoleName() == "menu item" and (n.name or "").lower() == wanted)
+        if item is None:
+            sys.exit("no menu item named %r" % wanted)
+        item.queryAction().doAction(0)
+        sys.exit(0)
+except Exception as e:  # the application is still registering: try again
+    sys.exit("%s: %s" % (type(e).__name__, e))
 sys.exit("no application with pid %d" % pid)
 EOF2
 
@@ -74,8 +77,9 @@ open_notes_folder() {
         tr '\0' '\n' <"/proc/$pid/environ" | grep -qx 'GLIBC_TUNABLES=glibc\.malloc\.hugetlb=1' ||
             fail "mirvel did not re-execute itself with the huge-page tunable"
     fi
-    wait_for 30 "$PY" "$tmp/press.py" "$pid" "open notes folder" 2>"$tmp/press.err" ||
-        fail "could not press Open notes folder: $(cat "$tmp/press.err")"
+    : >"$tmp/press.err"
+    wait_for 60 "$PY" "$tmp/press.py" "$pid" "open notes folder" 2>>"$tmp/press.err" ||
+        fail "could not press Open notes folder: $(sort "$tmp/press.err" | uniq -c | tail -n 5)"
     wait_for 30 child_env || fail "Mirvel did not start xdg-open for its notes folder"
     kill "$pid" 2>/dev/null
     wait_for 30 ended || fail "mirvel did not end on SIGTERM"
