@@ -4,7 +4,8 @@
 # Both share one build tree. The package check runs again only when
 # scripts/setup-deps.sh changed, CMake's configure only when there is no build
 # tree yet or the packages or CMakeLists.txt changed (the stamp files in the
-# build tree remember it); everything else is CMake's own rebuild check.
+# build tree remember it); `make run` builds the program only when one of its
+# source files is newer than its last build.
 #
 # Warnings are errors (-Werror) for `make test`, which is what CI runs, and for
 # developers; a plain `make run` on a user's machine, whose compiler may be
@@ -44,14 +45,23 @@ $(CONFIGURE_STAMP): $(DEPS_STAMP) CMakeLists.txt
 werror: $(CONFIGURE_STAMP)
 	@want="$(or $(WERROR),$(NEED_WERROR))"; \
 	if [ -n "$$want" ] && ! grep -qx "MIRVEL_WERROR:BOOL=$$want" $(CACHE); then \
-	    cmake -S . -B $(BUILD_DIR) -DMIRVEL_WERROR=$$want >/dev/null; fi
+	    cmake -S . -B $(BUILD_DIR) -DMIRVEL_WERROR=$$want >/dev/null && rm -f $(PROGRAM_STAMP); fi
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Only the program: the tests and benchmarks are not needed to use it.
-program: configure
+# Only the program: the tests and benchmarks are not needed to use it. CMake's
+# own up-to-date check of it costs seconds of CPU (dependency scan, moc), so
+# it runs only when a file the program is built from is newer than the last
+# build made here.
+PROGRAM_STAMP = $(BUILD_DIR)/.stamp-program
+PROGRAM_SOURCES := $(shell find src resources cmake -type f 2>/dev/null) CMakeLists.txt
+
+program: configure $(PROGRAM_STAMP)
+
+$(PROGRAM_STAMP): $(CONFIGURE_STAMP) $(PROGRAM_SOURCES) | werror
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target mirvel
+	@touch $@
 
 run: DEFAULT_WERROR = OFF
 run: program

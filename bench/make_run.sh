@@ -15,18 +15,20 @@ while [ ! -s "$tmp/display" ]; do sleep 0.05; done
 export DISPLAY=":$(cat "$tmp/display")" QT_QPA_PLATFORM=xcb
 : >"$tmp/file.txt"
 make -s run ARGS="$tmp/file.txt" >/dev/null 2>&1 & # brings the stamps up to date first
+mpid=$!
 until xdotool search --onlyvisible --name '^file.txt - Mirvel' >/dev/null 2>&1; do sleep 0.05; done
 kill "$(xdotool getwindowpid "$(xdotool search --onlyvisible --name '^file.txt - Mirvel' | head -n 1)")"
-wait
+wait "$mpid" || true
 times=""
 for i in 1 2 3 4 5; do
     start=$(date +%s%N)
     make -s run ARGS="$tmp/file.txt" >/dev/null 2>&1 &
+    mpid=$!
     until xdotool search --onlyvisible --name '^file.txt - Mirvel' >/dev/null 2>&1; do sleep 0.005; done
     end=$(date +%s%N)
     wid=$(xdotool search --onlyvisible --name '^file.txt - Mirvel' | head -n 1)
     kill "$(xdotool getwindowpid "$wid")"
-    wait
+    wait "$mpid" || true
     ms=$(((end - start) / 1000000))
     echo "run $i: ${ms} ms"
     times="$times $ms"
