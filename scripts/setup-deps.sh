@@ -7,7 +7,8 @@ PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
 libqscintilla2-qt6-dev libpcre2-dev libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool x11-utils fiu-utils acl qt6-base-private-dev
 at-spi2-core dbus-daemon dbus-bin python3-pyatspi
-qt6-translations-l10n qt6-l10n-tools libqscintilla2-qt6-l10n clang-format"
+qt6-translations-l10n qt6-l10n-tools libqscintilla2-qt6-l10n clang-format
+desktop-file-utils appstream"
 missing=""
 for p in $PKGS; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

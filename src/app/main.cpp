@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirvel"));
     QApplication::setApplicationVersion(QStringLiteral(MIRVEL_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("mirvel"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.mirvel.Mirvel"));
     QApplication::setWindowIcon(ProgramIcon());
     // Our own argument list stays authoritative (QApplication may take its own
     // options out of argv).

@@ -262,20 +262,43 @@ bool IsNonRegularFile(const QString& path) {
     return !S_ISREG(st.st_mode);
 }
 
+namespace {
+// What GLIBC_TUNABLES was before the re-exec, carried across it: "-" when it
+// was not set, "+" and the value when it was. The re-executed process puts
+// that back at once, so that the tunable never reaches the programs it starts.
+const char SavedTunablesVar[] = "MIRVEL_SAVED_GLIBC_TUNABLES";
+} // namespace
+
 void ReexecWithHugePageMalloc(char** argv) {
+    if (const char* saved = ::getenv(SavedTunablesVar)) {
+        // This is the re-executed process: glibc has read its tunables.
+        const std::string before(saved);
+        ::unsetenv(SavedTunablesVar);
+        if (!before.empty() && before[0] == '+')
+            ::setenv("GLIBC_TUNABLES", before.c_str() + 1, 1);
+        else
+            ::unsetenv("GLIBC_TUNABLES");
+        return;
+    }
     static const char tunable[] = "glibc.malloc.hugetlb";
     const char* current = ::getenv("GLIBC_TUNABLES");
-    if (current && std::strstr(current, tunable)) return; // already set, by us or the user
+    if (current && std::strstr(current, tunable)) return; // the user's own choice
     if (::getenv("MIRVEL_NO_HUGEPAGES")) return;
+    const std::string before = current ? std::string("+") + current : std::string("-");
     std::string value = current && *current ? std::string(current) + ':' : std::string();
     value += tunable;
     value += "=1";
-    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
+    if (::setenv(SavedTunablesVar, before.c_str(), 1) != 0) return;
+    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) {
+        ::unsetenv(SavedTunablesVar);
+        return;
+    }
     ::execv("/proc/self/exe", argv);
     // The re-exec failed (no /proc, say): go on without huge pages, and do not
     // hand the tunable to the programs we start.
+    ::unsetenv(SavedTunablesVar);
     if (current)
-        ::setenv("GLIBC_TUNABLES", current, 1);
+        ::setenv("GLIBC_TUNABLES", before.c_str() + 1, 1);
     else
         ::unsetenv("GLIBC_TUNABLES");
 }

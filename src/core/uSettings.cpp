@@ -328,8 +328,11 @@ void SaveWindowSettings(const TWindowSettings& newSettings, const TWindowSetting
                 [&](auto member) {
                     const auto& value = newSettings.*member;
                     if (!fileIsNew && value == oldSettings.*member) return;
-                    changed = true;
                     using T = std::remove_cvref_t<decltype(value)>;
+                    if constexpr (std::is_same_v<T, int>) {
+                        if (member == &TWindowSettings::Theme && value < 0) return;
+                    }
+                    changed = true;
                     if constexpr (std::is_same_v<T, bool>) {
                         ini.WriteBool(section, key, value);
                     } else if constexpr (std::is_same_v<T, int>) {

@@ -33,7 +33,9 @@ struct TWindowSettings {
     bool MarginVisible = true;
     int MarginColumn = 80;
     bool GutterVisible = true;
-    int Theme = 0;
+    // -1: no scheme stored; the desktop's light or dark choice decides, and
+    // the key stays out of the file until the user picks a scheme.
+    int Theme = -1;
     int NoteColorMode = 0;
     QString CommentToken = QStringLiteral("#");
     QString Language;

@@ -30,8 +30,16 @@ public:
 
     int ThemeIndex() const { return FThemeIndex; }
     const TThemeColors& Theme() const { return FTheme; }
-    // An index outside the schemes leaves the scheme as it is.
+    // The user's choice of scheme; from then on the desktop no longer
+    // decides. An index outside the schemes leaves the scheme as it is.
     void SetThemeIndex(int index);
+    // Until the user chooses a scheme, a dark desktop gets the Dark scheme
+    // and a light one the Light scheme, also when the desktop changes.
+    void FollowDesktopScheme();
+    bool FollowsDesktop() const { return FFollowsDesktop; }
+    // The desktop changed its colours or theme: a scheme that follows it is
+    // chosen again.
+    void DesktopLookChanged();
 
 signals:
     // Sent only when the value really changed.
@@ -39,10 +47,19 @@ signals:
     void SchemeChanged(const TThemeColors& scheme);
 
 private:
+    void ApplyThemeIndex(int index);
+
     QFont FEditorFont;
     int FThemeIndex = 0;
+    bool FFollowsDesktop = false;
     TThemeColors FTheme = SchemeColors(0);
 };
+
+// Whether the desktop is dark: the platform theme's answer where it has one,
+// else a window colour darker than the window's text in the palette.
+bool DesktopIsDark();
+// The rule on its own: appearance is 1 for light, 2 for dark, 0 unknown.
+bool LooksDark(int appearance, const QColor& window, const QColor& windowText);
 
 // The one appearance of this process (made on first use).
 TAppearance& Appearance();

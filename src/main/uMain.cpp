@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -40,8 +41,24 @@ namespace {
 constexpr int DesignWidth = 720;
 constexpr int DesignHeight = 480;
 constexpr int DesignFontHeight = -15;
-constexpr int PanelMinWidth = 120;
-constexpr int PanelDesignWidths[6] = {340, 130, 130, 70, 150, 24};
+// When the status bar is short of room, the panels after the path give way
+// in this order of keeping: caret, encoding, line ending, size grip, version.
+constexpr int PanelKeepOrder[5] = {1, 2, 3, 5, 4};
+
+// The path to fit in width pixels, shortened in the middle of its folder part
+// so that the file name stays whole; only a name wider than the panel
+// itself loses its middle.
+QString ElidedPath(const QString& path, const QFontMetrics& fm, int width) {
+    if (fm.horizontalAdvance(path) <= width) return path;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.mid(slash + 1);
+    const int nameWidth = fm.horizontalAdvance(name);
+    if (slash >= 0 && nameWidth < width) {
+        const QString folder = fm.elidedText(path.left(slash + 1), Qt::ElideMiddle, width - nameWidth);
+        if (!folder.isEmpty()) return folder + name;
+    }
+    return fm.elidedText(name, Qt::ElideMiddle, width);
+}
 
 } // namespace
 
@@ -208,7 +225,7 @@ void TfrmMain::CreateToolBar() {
             FToolBar->addSeparator()->setObjectName(QLatin1String(b.Name));
             continue;
         }
-        b.Action->setIcon(ToolbarIcon(b.Image));
+        b.Action->setIcon(DesktopToolbarIcon(b.Image));
         FToolBar->addAction(b.Action);
         QWidget* w = FToolBar->widgetForAction(b.Action);
         w->setObjectName(QLatin1String(b.Name));
@@ -223,25 +240,28 @@ void TfrmMain::CreateStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     SetAccessibleName(bar, "Status");
     bar->setSizeGripEnabled(false);
+    // The panels are placed by hand (LayoutStatusPanels) inside one strip that
+    // takes the bar's room: a layout would let fixed-width panels overlap
+    // once the window is narrower than their sum.
+    pnlStatusPanels = new QWidget(bar);
+    pnlStatusPanels->setObjectName(QStringLiteral("pnlStatusPanels"));
     static const char* const names[6] = {"pnlStatusPath",    "pnlStatusCaret",   "pnlStatusEncoding",
                                          "pnlStatusLineEnd", "pnlStatusVersion", "pnlStatusGrip"};
     static const Qt::Alignment aligns[6] = {
         Qt::AlignLeft | Qt::AlignVCenter,  Qt::AlignCenter, Qt::AlignCenter, Qt::AlignCenter,
         Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter};
     for (int i = 0; i < 6; ++i) {
-        auto* label = new QLabel(bar);
+        auto* label = new QLabel(pnlStatusPanels);
         label->setObjectName(QLatin1String(names[i]));
         label->setAlignment(aligns[i]);
-        label->setFixedWidth(PanelDesignWidths[i]);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (i < 5) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        bar->addWidget(label, i == 0 ? 1 : 0);
         FPanels[i] = label;
     }
     // Shown only while a large file is read or written.
     FProgressBar = new QProgressBar(bar);
     FProgressBar->setObjectName(QStringLiteral("pbFileWork"));
-    FProgressBar->setMaximumWidth(PanelDesignWidths[1]);
+    FProgressBar->setMaximumWidth(FProgressBar->fontMetrics().averageCharWidth() * 18);
     FProgressBar->hide();
     SetAccessibleName(FProgressBar, "Progress");
     bar->addPermanentWidget(FProgressBar);
@@ -250,25 +270,73 @@ void TfrmMain::CreateStatusBar() {
     auto* gripLayout = new QHBoxLayout(FPanels[5]);
     gripLayout->setContentsMargins(0, 0, 0, 0);
     gripLayout->addWidget(new QSizeGrip(FPanels[5]), 0, Qt::AlignRight | Qt::AlignBottom);
-    bar->installEventFilter(this);
+    pnlStatusPanels->setMinimumHeight(FPanels[0]->sizeHint().height());
+    bar->addWidget(pnlStatusPanels, 1);
+    pnlStatusPanels->installEventFilter(this);
+}
+
+void TfrmMain::SetStatusPath(const QString& path) {
+    FStatusPath = path;
+    FPanels[0]->setToolTip(path);
+    LayoutStatusPanels();
 }
 
 void TfrmMain::LayoutStatusPanels() {
-    QStatusBar* bar = statusBar();
-    if (FVersionPanelWidth == 0) {
-        const int w = FPanels[4]->fontMetrics().horizontalAdvance(FPanels[4]->text());
-        if (w < 1) return;
-        FVersionPanelWidth = w + 16;
+    // A window not shown yet has no room to fit: the layout follows at the show.
+    if (!isVisible()) {
+        FPanels[0]->setText(FStatusPath);
+        return;
     }
-    const int g = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    FPanels[4]->setFixedWidth(FVersionPanelWidth);
-    FPanels[5]->setFixedWidth(g + 4);
-    int spacing = 0;
-    if (QLayout* l = bar->layout())
-        spacing = l->spacing() * 6 + l->contentsMargins().left() + l->contentsMargins().right();
-    const int rest = bar->width() - spacing - FPanels[1]->width() - FPanels[2]->width() -
-                     FPanels[3]->width() - FVersionPanelWidth - (g + 4);
-    FPanels[0]->setFixedWidth(std::max(PanelMinWidth, rest));
+    // Every size comes from the panels' font, so that a larger desktop font
+    // or another language gets panels that fit their texts.
+    const QFontMetrics fm = FPanels[0]->fontMetrics();
+    const int pad = 2 * FPanels[0]->frameWidth() + fm.averageCharWidth() * 2;
+    const int gap = std::max(2, fm.averageCharWidth() / 2);
+    auto textWidth = [&fm, pad](const QStringList& texts) {
+        int w = 0;
+        for (const QString& t : texts)
+            w = std::max(w, fm.horizontalAdvance(t));
+        return w + pad;
+    };
+    int widths[6] = {};
+    widths[1] = textWidth({FormatText(rsCaretPos, {QStringLiteral("9999999"), QStringLiteral("99999")})});
+    QStringList encodings;
+    for (int i = 0; i < EncodingCount; ++i)
+        encodings << EncodingDisplayName(EncodingIds[i]);
+    widths[2] = textWidth(encodings);
+    QStringList endings;
+    for (const char* name : LineEndingNames)
+        endings << QLatin1String(name);
+    widths[3] = textWidth(endings);
+    widths[4] = textWidth({FPanels[4]->text()});
+    widths[5] = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+
+    // The path panel keeps room for its file name first; the others follow
+    // while they fit.
+    const int room = pnlStatusPanels->width();
+    const qsizetype slash = FStatusPath.lastIndexOf(u'/');
+    const QString name = slash >= 0 ? QStringLiteral("\u2026/") + FStatusPath.mid(slash + 1) : FStatusPath;
+    int used = std::min(fm.horizontalAdvance(name) + pad, room);
+    bool shown[6] = {true, false, false, false, false, false};
+    for (int i : PanelKeepOrder) {
+        if (used + gap + widths[i] > room) break;
+        shown[i] = true;
+        used += gap + widths[i];
+    }
+    int others = 0;
+    for (int i = 1; i < 6; ++i)
+        if (shown[i]) others += gap + widths[i];
+    widths[0] = std::max(0, room - others);
+
+    const int height = pnlStatusPanels->height();
+    int x = 0;
+    for (int i = 0; i < 6; ++i) {
+        FPanels[i]->setVisible(shown[i]);
+        if (!shown[i]) continue;
+        FPanels[i]->setGeometry(x, 0, widths[i], height);
+        x += widths[i] + gap;
+    }
+    FPanels[0]->setText(ElidedPath(FStatusPath, fm, widths[0] - pad));
 }
 
 void TfrmMain::SetFileFilters() {
@@ -276,7 +344,7 @@ void TfrmMain::SetFileFilters() {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == statusBar() && event->type() == QEvent::Resize) LayoutStatusPanels();
+    if (watched == pnlStatusPanels && event->type() == QEvent::Resize) LayoutStatusPanels();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -358,6 +426,10 @@ void TfrmMain::changeEvent(QEvent* event) {
     // Coming back to the window is when a change made meanwhile matters; it
     // is also looked for here in case a notification never came.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) CheckDocumentFile();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) LayoutStatusPanels();
+    // The desktop switched between light and dark.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        Appearance().DesktopLookChanged();
 }
 
 void TfrmMain::miExitClick() {

@@ -111,7 +111,11 @@ public:
 
     void UpdateTitle();
     void UpdateStatusBar();
+    // Places the status panels by their font: the path takes the room the
+    // others leave, and panels that do not fit are hidden, never overlapped.
     void LayoutStatusPanels();
+    void SetStatusPath(const QString& path);
+    const QString& StatusPath() const { return FStatusPath; }
     void SetFileFilters();
     void ApplySettings();
     void SaveSettings();
@@ -144,6 +148,8 @@ public:
     void ApplyWordHighlight();
     void ApplyTheme();
     void SetThemeIndex(int index); // for the options dialog: apply and keep
+    // The scheme names of View > Color scheme in the language in use.
+    void RelabelSchemeMenu();
     int FontHeight() const { return FFontHeight; }
     int BaseFontHeight() const { return FBaseFontHeight; }
     const TThemeColors& Theme() const;
@@ -235,6 +241,7 @@ private:
     void CreateStatusBar();
     void CreateEditMenu();
     void CreateViewMenu();
+    void CreateSchemeMenu();
     void SetFontHeight(int height);
     // Tells the user, the first time only, why the settings were not saved.
     void ReportSettingsNotSaved(const QString& reason);
@@ -295,6 +302,8 @@ private:
     QAction* miFont = nullptr;
     QAction* miWrap = nullptr;
     QAction* miGutter = nullptr;
+    QMenu* miScheme = nullptr;
+    QList<QAction*> FSchemeItems;
     QAction* miDetachNote = nullptr;
     QMenu* miEncoding = nullptr;
     QMenu* miReinterpret = nullptr;
@@ -327,6 +336,7 @@ private:
     QSplitter* FSplitter = nullptr;
     TSearchPanel* pnlSearch = nullptr;
     TVisibleMarkup* FWordMarkup = nullptr;
+    QWidget* pnlStatusPanels = nullptr;
     QLabel* FPanels[6] = {};
     QProgressBar* FProgressBar = nullptr;
     bool FBusy = false;
@@ -334,6 +344,8 @@ private:
     bool FCloseWhenIdle = false;
     bool FQuitWhenIdle = false;
     friend class TLongWork;
+    // The path panel shows this, shortened to fit; its tool tip shows it whole.
+    QString FStatusPath;
 
     QList<QAction*> FReinterpretItems;
     QList<QAction*> FSaveEncodingItems;
@@ -356,7 +368,6 @@ private:
     // Font heights as stored: negative values are pixels.
     int FBaseFontHeight = -15;
     int FFontHeight = -15;
-    int FVersionPanelWidth = 0;
     bool FShown = false;
     bool FForegroundOnStart = true;
     bool FQuitting = false;

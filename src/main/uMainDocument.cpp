@@ -198,7 +198,7 @@ void TfrmMain::UpdateTitle() {
 void TfrmMain::UpdateStatusBar() {
     const QString& fileName = FDocument.FileName();
     const QByteArray& encoding = FDocument.Encoding();
-    FPanels[0]->setText(fileName.isEmpty() ? rsNewFile.Text() : DisplayFileName(fileName));
+    SetStatusPath(fileName.isEmpty() ? rsNewFile.Text() : DisplayFileName(fileName));
     EditorStatusChange();
     FPanels[2]->setText(EncodingDisplayName(encoding));
     FPanels[3]->setText(QLatin1String(LineEndingNames[FDocument.LineEnding()]));

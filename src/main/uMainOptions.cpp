@@ -17,8 +17,9 @@ void TfrmMain::miOptionsClick() {
     if (!ShowOptions(this, FWrapLines, FMarginVisible, FMarginColumn, FWordHighlight, FForegroundOnStart,
                      themeIndex, FNoteColorMode, FLanguage, FCommentToken, editTranslation))
         return;
-    // Every window and every open note follows a new scheme.
-    Appearance().SetThemeIndex(themeIndex);
+    // Every window and every open note follows a new scheme. The scheme the
+    // dialog only showed stays the desktop's to decide.
+    if (themeIndex != Appearance().ThemeIndex()) Appearance().SetThemeIndex(themeIndex);
     ApplyWrapAndMargin();
     ApplyWordHighlight();
     SaveSettings();
@@ -36,6 +37,7 @@ void TfrmMain::ApplyLanguage() {
     SetLanguage(FLanguage);
     // Then the texts composed at run time, in this order.
     RelabelEncodingMenus();
+    RelabelSchemeMenu();
     SetFileFilters();
     RetranslateAllNotes();
     RefreshRecentMenu();

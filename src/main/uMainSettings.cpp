@@ -41,9 +41,13 @@ void TfrmMain::ApplySettings() {
     FGutterVisible = s.GutterVisible;
     FMarginVisible = s.MarginVisible;
     if (s.MarginColumn > 0) FMarginColumn = s.MarginColumn;
-    // The window's settings are the process's look; a stored scheme out of
-    // range gives the default.
-    Appearance().SetThemeIndex(s.Theme >= 0 && s.Theme <= 2 ? s.Theme : 0);
+    // The window's settings are the process's look. Without a stored scheme
+    // the desktop's light or dark choice decides; a stored one out of range
+    // gives the Light scheme.
+    if (s.Theme == -1)
+        Appearance().FollowDesktopScheme();
+    else
+        Appearance().SetThemeIndex(s.Theme >= 0 && s.Theme <= 2 ? s.Theme : 0);
     if (s.NoteColorMode >= 0 && s.NoteColorMode <= 2) FNoteColorMode = s.NoteColorMode;
     FLanguage = s.Language;
     if (!s.CommentToken.isEmpty()) FCommentToken = s.CommentToken;
@@ -83,7 +87,7 @@ void TfrmMain::SaveSettings() {
     s.GutterVisible = FGutterVisible;
     s.MarginVisible = FMarginVisible;
     s.MarginColumn = FMarginColumn;
-    s.Theme = Appearance().ThemeIndex();
+    s.Theme = Appearance().FollowsDesktop() ? -1 : Appearance().ThemeIndex();
     s.NoteColorMode = FNoteColorMode;
     s.CommentToken = FCommentToken;
     s.Language = FLanguage;

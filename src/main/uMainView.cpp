@@ -16,6 +16,7 @@
 #include <Qsci/qscilexer.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <cstdlib>
 
@@ -45,6 +46,7 @@ void TfrmMain::CreateViewMenu() {
     miWrap->setCheckable(true);
     miGutter = NewAction(miView, "miGutter", "&Line numbers");
     miGutter->setCheckable(true);
+    CreateSchemeMenu();
 
     connect(miSearch, &QAction::triggered, this, &TfrmMain::miSearchClick);
     connect(miFindNext, &QAction::triggered, this, [this] { pnlSearch->FindNext(true); });
@@ -73,6 +75,31 @@ void TfrmMain::CreateViewMenu() {
 
     FWordMarkup = new TVisibleMarkup(FEditor, {TEditor::IndicWordFill, TEditor::IndicWordFrame}, this);
     FWordMarkup->FollowCaretWord(250);
+}
+
+void TfrmMain::CreateSchemeMenu() {
+    miView->addSeparator();
+    miScheme = miView->addMenu(QString());
+    miScheme->setObjectName(QStringLiteral("miScheme"));
+    miScheme->menuAction()->setObjectName(QStringLiteral("miScheme"));
+    SetCaption(miScheme, "Color &scheme");
+    auto* group = new QActionGroup(this);
+    for (int i = 0; i < SchemeCount; ++i) {
+        QAction* item = miScheme->addAction(SchemeName(i));
+        item->setCheckable(true);
+        group->addAction(item);
+        // A choice here is the user's: the desktop no longer decides.
+        connect(item, &QAction::triggered, this, [this, i] {
+            Appearance().SetThemeIndex(i);
+            SaveSettings();
+        });
+        FSchemeItems.append(item);
+    }
+}
+
+void TfrmMain::RelabelSchemeMenu() {
+    for (int i = 0; i < FSchemeItems.size(); ++i)
+        FSchemeItems[i]->setText(SchemeName(i));
 }
 
 void TfrmMain::SetFontHeight(int height) {
@@ -166,6 +193,9 @@ void TfrmMain::SetThemeIndex(int index) {
 }
 
 void TfrmMain::ApplyTheme() {
+    // The View menu shows the scheme in use, whoever changed it.
+    for (int i = 0; i < FSchemeItems.size(); ++i)
+        FSchemeItems[i]->setChecked(i == Appearance().ThemeIndex());
     // Plain colours first, with no highlighter attached: they are what the
     // editor falls back to whenever a document has no highlighter. Then a
     // fresh highlighter is made in the scheme's colours.

@@ -1,9 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the built program into a throw-away prefix and checks that what a
-# desktop needs is there and points at itself: the launcher, the icon in
-# every hicolor size, the AppStream file, and a binary that answers
-# --version and --help from its installed place.
+# desktop needs is there and points at itself: the launcher named after the
+# AppStream id, the icon in every hicolor size, the AppStream file, the manual
+# page and the licence, and a stripped binary that answers --version and
+# --help from its installed place. The freedesktop validators check launcher
+# and AppStream file where they are installed.
 set -u
 
 fail() {
@@ -29,8 +31,11 @@ rm -f "$tmp.log"
 share="$tmp/share"
 
 # The launcher: opens the files it is given and offers itself for plain text.
-desktop="$share/applications/mirvel.desktop"
-[ -f "$desktop" ] || fail "no launcher at $desktop"
+# Software centres and docks match the launcher to the AppStream id by its name.
+app_id=io.github.mirvel.Mirvel
+desktop="$share/applications/$app_id.desktop"
+[ -f "$desktop" ] || fail "no launcher at $desktop: $(ls "$share/applications" 2>&1)"
+[ ! -e "$share/applications/mirvel.desktop" ] || fail "a second launcher mirvel.desktop was installed"
 exec_line=$(grep '^Exec=' "$desktop") || fail "launcher has no Exec line"
 case "$exec_line" in
     *%F*) ;;
@@ -40,6 +45,10 @@ grep '^MimeType=' "$desktop" | tr '=;' '\n' | grep -qx 'text/plain' ||
     fail "launcher's MimeType does not list text/plain"
 icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 [ "$icon_name" = mirvel ] || fail "launcher names icon '$icon_name', expected 'mirvel'"
+# One main category, or menus list the program twice.
+main_categories=$(sed -n 's/^Categories=//p' "$desktop" | tr ';' '\n' |
+    grep -cxE 'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility')
+[ "$main_categories" -eq 1 ] || fail "launcher has $main_categories main categories: $(grep '^Categories=' "$desktop")"
 if command -v desktop-file-validate >/dev/null 2>&1; then
     report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects $desktop: $report"
 fi
@@ -64,19 +73,48 @@ svg="$share/icons/hicolor/scalable/apps/mirvel.svg"
 grep -q '<svg' "$svg" || fail "$svg is not an SVG"
 
 # The AppStream file names the launcher and the binary that were installed.
-metainfo="$share/metainfo/io.github.mirvel.Mirvel.metainfo.xml"
+metainfo="$share/metainfo/$app_id.metainfo.xml"
 [ -f "$metainfo" ] || fail "metainfo missing: $metainfo"
-grep -q '<launchable type="desktop-id">mirvel.desktop</launchable>' "$metainfo" ||
-    fail "metainfo does not launch mirvel.desktop"
+grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo's id is not $app_id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "metainfo does not launch $app_id.desktop"
+grep -q '<url type="homepage">https://' "$metainfo" || fail "metainfo has no homepage"
+grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo has no default screenshot"
+grep -q '<release version="1\.4\.1"' "$metainfo" || fail "metainfo does not list release 1.4.1"
 grep -q '<binary>mirvel</binary>' "$metainfo" || fail "metainfo does not provide the mirvel binary"
 if command -v appstreamcli >/dev/null 2>&1; then
     report=$(appstreamcli validate --no-net "$metainfo" 2>&1) ||
         fail "appstreamcli rejects $metainfo: $report"
 fi
 
-# The installed binary answers without a display.
+# The manual page, plain or compressed, in section 1, and man reads it.
+man="$tmp/share/man/man1/mirvel.1"
+[ -f "$man" ] || man="$man.gz"
+[ -f "$man" ] || fail "no manual page at $tmp/share/man/man1/mirvel.1[.gz]"
+page=$(if [ "${man%.gz}" != "$man" ]; then gzip -dc "$man"; else cat "$man"; fi | sed 's/\\-/-/g')
+echo "$page" | grep -q '^\.TH MIRVEL 1' || fail "$man is no section 1 manual page"
+for option in --help --version --zettel --notiz --notes-host --note; do
+    echo "$page" | grep -q -e "$option\b" || fail "the manual page does not describe $option"
+done
+if command -v man >/dev/null 2>&1; then
+    warnings=$(MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man warns about $man: $warnings"
+fi
+
+# The licence travels with the program.
+licence="$share/licenses/mirvel/LICENSE"
+[ -f "$licence" ] || fail "no licence at $licence"
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$licence" || fail "$licence is not the GPL"
+
+# The installed binary is stripped and answers without a display.
 bin="$tmp/bin/mirvel"
 [ -x "$bin" ] || fail "no executable at $bin"
+if command -v readelf >/dev/null 2>&1; then
+    sections=$(readelf -S -W "$bin") || fail "readelf cannot read $bin"
+    if echo "$sections" | grep -qE '\.(symtab|debug_info) '; then
+        fail "the installed program is not stripped: $(echo "$sections" | grep -E '\.(symtab|debug_info) ')"
+    fi
+fi
 out=$(unset DISPLAY WAYLAND_DISPLAY; "$bin" --version </dev/null 2>&1)
 rc=$?
 [ $rc -eq 0 ] || fail "mirvel --version exited with $rc: $out"

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -428,16 +429,79 @@ private slots:
         QCOMPARE(w.Document().FileBytes(), QByteArray("B"));
     }
 
-    void narrowStatusBarKeepsPathPanelUsable() {
+    // However narrow the window, the status panels lie side by side inside
+    // the bar and never over each other; the path panel keeps the file name
+    // whole and shows the full path as its tool tip. A wide window shows
+    // every panel and the whole path.
+    void statusPanelsFitTheWindow_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {1600, 720, 420, 300, 200})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void statusPanelsFitTheWindow() {
+        QFETCH(int, width);
         TSandbox box;
-        TfrmMain w;
-        w.resize(300, 200);
+        const QString folder = box.Path(QStringLiteral("a-folder-with-a-long-name/and-another-one-below-it"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/the-file-name.txt");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        TfrmMain w(TMainRole::Editor, file);
+        w.resize(width, 300);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.LayoutStatusPanels();
-        QCOMPARE(w.StatusPanel(0)->width(), 120);
-        w.resize(1200, 400);
-        QTRY_VERIFY(w.StatusPanel(0)->width() > 400);
+        QTRY_COMPARE(w.width(), width);
+        QWidget* strip = w.StatusPanel(0)->parentWidget();
+        QTRY_VERIFY(strip->width() > 0 && strip->width() < width);
+
+        QList<QLabel*> shown;
+        for (int i = 0; i < 6; ++i)
+            if (w.StatusPanel(i)->isVisible()) shown << w.StatusPanel(i);
+        QVERIFY(shown.contains(w.StatusPanel(0)));
+        for (int i = 0; i < shown.size(); ++i) {
+            const QRect r = shown[i]->geometry();
+            const QString what =
+                shown[i]->objectName() +
+                QStringLiteral(" at %1..%2 of %3").arg(r.left()).arg(r.right()).arg(strip->width());
+            QVERIFY2(r.width() > 0 && r.left() >= 0 && r.right() < strip->width(), qPrintable(what));
+            if (i > 0) QVERIFY2(shown[i - 1]->geometry().right() < r.left(), qPrintable(what));
+        }
+
+        const QString path = w.StatusPanel(0)->text();
+        QVERIFY2(path.endsWith(QStringLiteral("the-file-name.txt")), qPrintable(path));
+        QCOMPARE(w.StatusPanel(0)->toolTip(), file);
+        QVERIFY2(w.StatusPanel(0)->fontMetrics().horizontalAdvance(path) <=
+                     w.StatusPanel(0)->contentsRect().width(),
+                 qPrintable(path));
+        if (width >= 1600) {
+            QCOMPARE(shown.size(), 6);
+            QCOMPARE(path, file);
+        } else if (width <= 420) {
+            QVERIFY2(path.contains(QChar(0x2026)), qPrintable(path));
+            QVERIFY(shown.size() < 6);
+        }
+        // The caret panel is the last to give way, the version the first.
+        if (shown.size() > 1) QVERIFY(w.StatusPanel(1)->isVisible());
+        if (shown.size() < 6) QVERIFY(!w.StatusPanel(4)->isVisible());
+    }
+
+    void statusPanelsSizeWithTheFont() {
+        TSandbox box;
+        TfrmMain w;
+        w.resize(1600, 300);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QFont font = w.font();
+        font.setPixelSize(10);
+        w.setFont(font);
+        QTRY_VERIFY(w.StatusPanel(1)->width() > 0);
+        const int small = w.StatusPanel(1)->width();
+        font.setPixelSize(20);
+        w.setFont(font);
+        QTRY_VERIFY(w.StatusPanel(1)->width() > small * 3 / 2);
+        QVERIFY(w.StatusPanel(2)->width() >=
+                w.StatusPanel(2)->fontMetrics().horizontalAdvance(QStringLiteral("Windows-1252")));
     }
 };
 

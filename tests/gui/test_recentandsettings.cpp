@@ -118,11 +118,13 @@ private slots:
         }
         QVERIFY(QFile::exists(box.IniPath()));
         const TIniFile ini(box.Read(box.IniPath()));
-        // The first save writes every key.
+        // The first save writes every key but the scheme, which the desktop
+        // decides until the user picks one.
         for (const char* key : {"Left", "Top", "Width", "Height", "Maximized", "ForegroundOnStart"})
             QVERIFY2(ini.HasKey(QStringLiteral("Fenster"), QLatin1String(key)), key);
-        for (const char* key : {"FontName", "FontHeight", "Theme", "MarginColumn", "SearchTerm", "Language"})
+        for (const char* key : {"FontName", "FontHeight", "MarginColumn", "SearchTerm", "Language"})
             QVERIFY2(ini.HasKey(QStringLiteral("Editor"), QLatin1String(key)), key);
+        QVERIFY(!ini.HasKey(QStringLiteral("Editor"), QStringLiteral("Theme")));
         QCOMPARE(ini.ReadInteger(QStringLiteral("Fenster"), QStringLiteral("Width"), 0), 640);
         QCOMPARE(ini.ReadInteger(QStringLiteral("Editor"), QStringLiteral("FontHeight"), 0), -15);
         TfrmMain again;

@@ -3,10 +3,13 @@
 // pixels and actually draws something.
 #include "editor/uToolbarImages.h"
 
+#include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -64,6 +67,39 @@ private slots:
                 }
             }
         }
+    }
+
+    // The desktop's icon theme comes first; Mirvel's own picture stands in
+    // for every name the theme lacks, and for the note, which no theme has.
+    void desktopThemeFirstOwnPicturesAsFallback() {
+        const QStringList expected = {
+            "document-new", "document-open", "document-save", "zoom-in", "zoom-out", "zoom-original", ""};
+        for (int i = 0; i < int(tiCount); ++i)
+            QCOMPARE(ToolbarThemeIconName(TToolbarImage(i)), expected[i]);
+
+        QTemporaryDir dir;
+        const QString theme = dir.path() + QStringLiteral("/mirveltest");
+        QVERIFY(QDir().mkpath(theme + QStringLiteral("/24x24/actions")));
+        QFile index(theme + QStringLiteral("/index.theme"));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=mirveltest\nDirectories=24x24/actions\n\n"
+                    "[24x24/actions]\nSize=24\nType=Fixed\n");
+        index.close();
+        QImage red(24, 24, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(theme + QStringLiteral("/24x24/actions/zoom-in.png")));
+        const QStringList oldPaths = QIcon::themeSearchPaths();
+        const QString oldTheme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({dir.path()});
+        QIcon::setThemeName(QStringLiteral("mirveltest"));
+
+        auto picture = [](const QIcon& icon) { return icon.pixmap(QSize(24, 24), 1.0).toImage(); };
+        QCOMPARE(picture(DesktopToolbarIcon(tiZoomIn)).pixelColor(12, 12), QColor(Qt::red));
+        for (TToolbarImage own : {tiNew, tiSave, tiZoom100, tiNote})
+            QCOMPARE(picture(DesktopToolbarIcon(own)), picture(ToolbarIcon(own)));
+
+        QIcon::setThemeName(oldTheme);
+        QIcon::setThemeSearchPaths(oldPaths);
     }
 };
 

@@ -19,7 +19,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -207,6 +210,66 @@ private slots:
         QCOMPARE(w.FontHeight(), -72);
         QCOMPARE(Sci(w, QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT),
                  Rgb(SchemeColors(2).EditorBg));
+    }
+
+    // With no scheme stored the desktop decides, also when it changes while
+    // Mirvel runs, and nothing is written for it; a scheme chosen in View >
+    // Color scheme or stored in the file wins. The radio items show the
+    // scheme in use whoever set it (the options dialog goes through the same
+    // appearance).
+    void desktopDecidesUntilASchemeIsChosen() {
+        TSandbox box;
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+        struct TRestore {
+            QPalette Palette;
+            ~TRestore() { QApplication::setPalette(Palette); }
+        } restore{light};
+        QApplication::setPalette(dark);
+        auto checked = [](TfrmMain& w) {
+            QMenu* menu = w.findChild<QMenu*>(QStringLiteral("miScheme"));
+            int index = -1;
+            for (int i = 0; menu && i < menu->actions().size(); ++i)
+                if (menu->actions()[i]->isChecked()) index = i;
+            return index;
+        };
+        {
+            TfrmMain w;
+            QVERIFY(w.Theme().Dark);
+            QCOMPARE(checked(w), 2);
+            QMenu* menu = w.findChild<QMenu*>(QStringLiteral("miScheme"));
+            QVERIFY(menu);
+            QStringList names;
+            for (QAction* a : menu->actions())
+                names << a->text();
+            QCOMPARE(names,
+                     QStringList({QStringLiteral("Light"), QStringLiteral("Gray"), QStringLiteral("Dark")}));
+
+            QApplication::setPalette(light);
+            QTRY_VERIFY(!w.Theme().Dark);
+            QCOMPARE(checked(w), 0);
+            w.SaveSettings();
+            QVERIFY(QFile::exists(box.IniPath()));
+            QCOMPARE(TIniFile(box.Read(box.IniPath())).ReadInteger("Editor", "Theme", -9), -9);
+
+            QApplication::setPalette(dark);
+            QTRY_VERIFY(w.Theme().Dark);
+            menu->actions()[1]->trigger();
+            QCOMPARE(checked(w), 1);
+            QCOMPARE(TIniFile(box.Read(box.IniPath())).ReadInteger("Editor", "Theme", -9), 1);
+            QApplication::setPalette(light);
+            QCOMPARE(checked(w), 1); // chosen: the desktop no longer decides
+
+            w.SetThemeIndex(0);
+            QCOMPARE(checked(w), 0);
+        }
+        box.Write(QStringLiteral("Mirvel.ini"), "[Editor]\nTheme=1\n");
+        QApplication::setPalette(dark);
+        TfrmMain stored;
+        QCOMPARE(checked(stored), 1);
+        QVERIFY(!stored.Theme().Dark);
     }
 
     void schemesColourTheEditor_data() {

@@ -86,21 +86,22 @@ protected:
     QString FProgramDir, FProgramFile, FUserDir, FUserFile;
 };
 
+// Every key but the scheme, which stays unwritten while none was chosen (the
+// desktop's light or dark choice decides meanwhile).
 TEST_F(SettingsTest, FirstRunWritesEveryKeyAndLoadsItBack) {
     const TWindowSettings defaults;
     SaveWindowSettings(defaults, defaults);
-    EXPECT_EQ(ReadAll(FProgramFile),
-              "[Fenster]\n"
-              "Left=-1\nTop=-1\nWidth=0\nHeight=0\nMaximized=0\n"
-              "ForegroundOnStart=1\n"
-              "\n"
-              "[Editor]\n"
-              "FontName=\nFontHeight=0\nFontStyle=0\nFontMonospaceOnly=1\n"
-              "FontDlgWidth=0\nFontDlgHeight=0\nWordHighlight=1\n"
-              "SearchPaneVisible=0\nSearchPaneWidth=0\nWrapLines=0\n"
-              "MarginVisible=1\nMarginColumn=80\nGutterVisible=1\nTheme=0\nNoteColorMode=0\n"
-              "CommentToken=#\nLanguage=\nKeepSearchTerm=0\n"
-              "SearchTerm=\"\"\n");
+    EXPECT_EQ(ReadAll(FProgramFile), "[Fenster]\n"
+                                     "Left=-1\nTop=-1\nWidth=0\nHeight=0\nMaximized=0\n"
+                                     "ForegroundOnStart=1\n"
+                                     "\n"
+                                     "[Editor]\n"
+                                     "FontName=\nFontHeight=0\nFontStyle=0\nFontMonospaceOnly=1\n"
+                                     "FontDlgWidth=0\nFontDlgHeight=0\nWordHighlight=1\n"
+                                     "SearchPaneVisible=0\nSearchPaneWidth=0\nWrapLines=0\n"
+                                     "MarginVisible=1\nMarginColumn=80\nGutterVisible=1\nNoteColorMode=0\n"
+                                     "CommentToken=#\nLanguage=\nKeepSearchTerm=0\n"
+                                     "SearchTerm=\"\"\n");
     EXPECT_EQ(LoadWindowSettings(Desktop), defaults);
 
     TWindowSettings unusual = Unusual();
