@@ -41,6 +41,11 @@ using ScintillaLoader::ILoader;
 
 namespace {
 constexpr std::ptrdiff_t LoadChunk = 1024 * 1024;
+// The two styles a long line alternates between; every style looks the same
+// while no highlighter is attached (STYLECLEARALL after each change of font
+// or colour). New text has style 0.
+constexpr char LongLineStyles[2] = {1, 2};
+constexpr qsizetype StyleChunk = 256 * 1024;
 } // namespace
 
 TEditor::TEditor(QWidget* parent)
@@ -59,6 +64,30 @@ TEditor::TEditor(QWidget* parent)
     // fixed 2000 pixels.
     SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+    // Keep the layouts of the lines on screen, not only the caret's: a long
+    // line that is painted again without having changed is not measured again.
+    SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    // Room for every character a long line is made of (see StyleLongLines).
+    SendScintilla(SCI_SETPOSITIONCACHE, 4096UL);
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int pos) { StyleLongLines(pos); });
+    // Where new text (style 0) may lie: from the first insertion since the
+    // last styling to the end of the last one, moved along by later edits.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int pos, int type, const char*, int length, int, int, int, int, int, int) {
+                if (type & SC_MOD_INSERTTEXT) {
+                    if (FUnstyledFrom >= FUnstyledTo) {
+                        FUnstyledFrom = pos;
+                        FUnstyledTo = pos + qsizetype(length);
+                    } else {
+                        if (FUnstyledTo > pos) FUnstyledTo += length;
+                        FUnstyledFrom = std::min<qsizetype>(FUnstyledFrom, pos);
+                        FUnstyledTo = std::max<qsizetype>(FUnstyledTo, pos + qsizetype(length));
+                    }
+                } else if (type & SC_MOD_DELETETEXT) {
+                    if (FUnstyledTo > pos) FUnstyledTo = std::max<qsizetype>(pos, FUnstyledTo - length);
+                    if (FUnstyledFrom > pos) FUnstyledFrom = std::max<qsizetype>(pos, FUnstyledFrom - length);
+                }
+            });
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     RemoveUnlistedCommandKeys();
@@ -129,6 +158,137 @@ void TEditor::AttachLexer(QsciLexer* lexer) {
     SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
 }
 
+void TEditor::setLexer(QsciLexer* lexer) {
+    QsciScintilla::setLexer(lexer);
+    if (lexer || SendScintilla(SCI_GETLEXER) == SCLEX_CONTAINER) return;
+    // QScintilla leaves the last highlighter's Scintilla lexer in place when
+    // none is set; hand the styling to StyleLongLines, from the start.
+    SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
+    SendScintilla(SCI_CLEARDOCUMENTSTYLE);
+    FUnstyledFrom = 0;
+    FUnstyledTo = TextLength();
+}
+
+// Scintilla lays out a whole line whenever it paints it after a change, and
+// measures its text through Qt in runs of at most 300 bytes (split at style
+// changes, longer ones into pieces of about 100): each run costs a QTextLayout,
+// shaping and a cursorToX per character, about 0.6 s per megabyte here. Runs
+// shorter than 30 bytes come from Scintilla's position cache instead. So the
+// characters of a long line alternate between two styles that look alike (1
+// and 2), one character per run: its layout then takes each width from that
+// cache, about ten times faster, and looks the same (a fixed-pitch font has no
+// kerning; with word wrap such a line may break at any character). Text comes
+// in with style 0, which differs from both: a typed character needs no
+// restyling, so the layout made for the caret stays valid for the paint.
+// Longer runs of new text in a long line are alternated when Scintilla asks
+// for styling (SCN_STYLENEEDED, no lexer); answering also stops it asking
+// again on every paint, which re-checked every cached layout byte by byte.
+void TEditor::StyleLongLines(qsizetype pos) {
+    if (lexer()) return; // a highlighter of our own styles the text
+    const qsizetype length = TextLength();
+    const qsizetype from = SendScintilla(SCI_GETENDSTYLED);
+    if (from >= length) return;
+    const int last = LineOfPosition(std::clamp<qsizetype>(pos, from, length));
+    const qsizetype end = last + 1 < LineCount() ? LineStart(last + 1) : length;
+    // Only where text came in since the last answer can a run be unstyled.
+    const qsizetype a = std::max(from, FUnstyledFrom), b = std::min(end, FUnstyledTo);
+    if (a < b) StyleLongLinesIn(LineOfPosition(a), LineOfPosition(b - 1), a, b);
+    FUnstyledFrom = std::max(FUnstyledFrom, end);
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(end), 0L);
+}
+
+// Halves the lines until a part is too short to hold a long line, so that
+// styling far ahead (Ctrl+End) asks for a few hundred line starts, not millions.
+void TEditor::StyleLongLinesIn(int first, int last, qsizetype from, qsizetype to) {
+    const qsizetype start = LineStart(first);
+    const qsizetype end = last + 1 < LineCount() ? LineStart(last + 1) : TextLength();
+    if (end - start < LongLineBytes) return;
+    if (first < last) {
+        const int mid = first + (last - first) / 2;
+        StyleLongLinesIn(first, mid, from, to);
+        StyleLongLinesIn(mid + 1, last, from, to);
+        return;
+    }
+    StyleNewRuns(std::max(from, start), std::min(to, end), start, end);
+}
+
+namespace {
+// Scintilla's Sci_TextRange, which QScintilla does not install.
+struct TSciTextRange {
+    long Min;
+    long Max;
+    char* Text;
+};
+
+bool IsLead(unsigned char c) {
+    return (c & 0xC0) != 0x80;
+}
+} // namespace
+
+// Finds the runs of style 0 (new text) in [from, to) of the long line
+// [lineStart, lineEnd) and alternates the ones longer than one character.
+void TEditor::StyleNewRuns(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd) {
+    auto byteAt = [this](qsizetype p) {
+        return static_cast<unsigned char>(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(p)));
+    };
+    while (from > lineStart && !IsLead(byteAt(from)))
+        --from;
+    QByteArray styled(2 * StyleChunk + 2, Qt::Uninitialized);
+    qsizetype run = -1; // start of the current run of style 0
+    for (qsizetype chunk = from; chunk < to; chunk += StyleChunk) {
+        const qsizetype n = std::min(StyleChunk, to - chunk);
+        TSciTextRange range{static_cast<long>(chunk), static_cast<long>(chunk + n), styled.data()};
+        SendScintilla(SCI_GETSTYLEDTEXT, 0UL, static_cast<void*>(&range));
+        for (qsizetype i = 0; i < n; ++i) {
+            const bool unstyled = styled[2 * i + 1] == 0;
+            if (unstyled && run < 0) run = chunk + i;
+            if (!unstyled && run >= 0) {
+                AlternateRun(run, chunk + i, lineStart, lineEnd);
+                run = -1;
+            }
+        }
+    }
+    if (run >= 0) AlternateRun(run, to, lineStart, lineEnd);
+}
+
+void TEditor::AlternateRun(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd) {
+    const auto* text = reinterpret_cast<const unsigned char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+    if (!text) return;
+    qsizetype lastLead = 0;
+    for (qsizetype i = to - from - 1; i > 0; --i)
+        if (IsLead(text[i])) {
+            lastLead = i;
+            break;
+        }
+    if (lastLead == 0) return; // one character: style 0 already differs from its neighbours
+    const int left =
+        from > lineStart ? int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(from - 1))) : 0;
+    const int right = to < lineEnd ? int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(to))) : 0;
+    char style = left == LongLineStyles[0] ? LongLineStyles[1] : LongLineStyles[0];
+    // The last character's style, after as many changes as there are leads.
+    qsizetype leads = 0;
+    for (qsizetype i = 1; i <= lastLead; ++i)
+        leads += IsLead(text[i]);
+    const char lastStyle =
+        leads % 2 ? (style == LongLineStyles[0] ? LongLineStyles[1] : LongLineStyles[0]) : style;
+    const bool clashAtEnd = lastStyle == right;
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(from), 0L);
+    QByteArray styles;
+    for (qsizetype chunk = 0; chunk < to - from; chunk += StyleChunk) {
+        const qsizetype n = std::min(StyleChunk, to - from - chunk);
+        styles.resize(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype at = chunk + i;
+            if (at > 0 && IsLead(text[at]))
+                style = style == LongLineStyles[0] ? LongLineStyles[1] : LongLineStyles[0];
+            // Style 0 differs from both neighbours of the last character.
+            styles[i] = clashAtEnd && at >= lastLead ? char(0) : style;
+        }
+        SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(n), styles.constData());
+    }
+}
+
 void TEditor::ApplyDocumentSettings() {
     // These live in the document, so a freshly loaded document needs them again.
     SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
@@ -172,6 +332,11 @@ void TEditor::SetTextBytes(const QByteArray& text) {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     FForcedModified = false;
+    // Style the first screen's long lines before anything lays them out.
+    FUnstyledFrom = 0;
+    FUnstyledTo = TextLength();
+    StyleLongLines(
+        LineStart(std::min(LineCount() - 1, static_cast<int>(SendScintilla(SCI_LINESONSCREEN)) + 1)));
     SendScintilla(SCI_GOTOPOS, 0UL);
     emit textChanged();
     // A new document brings no line notifications of its own.
@@ -450,10 +615,56 @@ void TEditor::VisibleLines(int& first, int& last) const {
     last = std::min(last, LineCount() - 1);
 }
 
+QList<TEditor::TSpan> TEditor::VisibleSpans(qsizetype margin) const {
+    QList<TSpan> spans;
+    int first = 0, last = 0;
+    VisibleLines(first, last);
+    auto at = [this](int x, int y) {
+        return qsizetype(
+            SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(x), static_cast<long>(y)));
+    };
+    auto charStart = [this](qsizetype pos) {
+        while (pos > 0 && (SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(pos)) & 0xC0) == 0x80)
+            --pos;
+        return pos;
+    };
+    bool run = false; // the last span holds whole short lines up to the previous one
+    for (int line = first; line <= last; ++line) {
+        const qsizetype start = LineStart(line);
+        const qsizetype end = LineEnd(line);
+        if (end - start < LongLineBytes) {
+            if (run)
+                spans.last().To = end;
+            else
+                spans.append({start, end, line});
+            run = true;
+            continue;
+        }
+        run = false;
+        // The part between the screen's top left and bottom right corners,
+        // wrapped or scrolled sideways alike. The margin keeps a hit that is
+        // cut off at the edges of the part far off screen.
+        const long top = SendScintilla(SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(start));
+        const long bottom = SendScintilla(SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(end)) +
+                            SendScintilla(SCI_TEXTHEIGHT, static_cast<unsigned long>(line)) - 1;
+        qsizetype from = at(0, std::max(0L, top));
+        qsizetype to = at(viewport()->width(), std::min(long(viewport()->height()) - 1, bottom));
+        if (from < start || from > end) from = start;
+        if (to < from || to > end) to = end;
+        from = charStart(std::max(start, from - margin));
+        to = std::min(end, to + margin);
+        if (to < end) to = charStart(to);
+        spans.append({from, to, line});
+    }
+    return spans;
+}
+
 QByteArrayView TEditor::LinesView(int first, int last) const {
-    const qsizetype start = LineStart(first);
-    const qsizetype end = LineEnd(last);
-    if (start < 0 || end < start) return {};
+    return TextRange(LineStart(first), LineEnd(last));
+}
+
+QByteArrayView TEditor::TextRange(qsizetype start, qsizetype end) const {
+    if (start < 0 || end <= start) return {};
     const char* p = reinterpret_cast<const char*>(SendScintilla(
         SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(end - start)));
     return p ? QByteArrayView(p, end - start) : QByteArrayView();

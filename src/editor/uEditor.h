@@ -91,6 +91,13 @@ public:
     // Keeps family and style, changes the pixel height.
     void SetFontPixelHeight(int pixelHeight);
 
+    // Lines at least this long (line break included) are laid out through
+    // Scintilla's cache of measured runs; see StyleLongLines.
+    static constexpr qsizetype LongLineBytes = 16 * 1024;
+    // QScintilla's, plus: without a highlighter the document is styled here
+    // (long lines only) instead of by a lexer left over from the last one.
+    void setLexer(QsciLexer* lexer = nullptr) override;
+
     // Attaches a highlighter (or none) without styling the whole document:
     // QScintilla's own setLexer recolours everything at once, which takes
     // seconds on a large file. Styling then happens as lines are painted.
@@ -130,6 +137,18 @@ public:
     void VisibleLines(int& first, int& last) const;
     // Bytes from the start of line first to the end of line last.
     QByteArrayView LinesView(int first, int last) const;
+    // What is on screen as byte ranges: runs of whole lines (without the last
+    // one's line break), and of a line of LongLineBytes or more only the part
+    // on screen, widened by margin bytes to each side. FirstLine is the line
+    // From lies in.
+    struct TSpan {
+        qsizetype From = 0;
+        qsizetype To = 0;
+        int FirstLine = 0;
+    };
+    QList<TSpan> VisibleSpans(qsizetype margin) const;
+    // The bytes from start to end, valid until the next edit.
+    QByteArrayView TextRange(qsizetype start, qsizetype end) const;
 
     // Replaces the bytes from start to end as one undo step.
     void ReplaceRange(qsizetype start, qsizetype end, QByteArrayView text);
@@ -180,6 +199,12 @@ protected:
 private:
     void ApplyDocumentSettings();
     void RemoveUnlistedCommandKeys();
+    void StyleLongLines(qsizetype pos);
+    void StyleLongLinesIn(int first, int last, qsizetype from, qsizetype to);
+    void StyleNewRuns(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd);
+    void AlternateRun(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd);
+    qsizetype FUnstyledFrom = 0;
+    qsizetype FUnstyledTo = 0;
     int FEolMode;
     bool FForcedModified = false;
     std::unique_ptr<TCharOffsets> FCharOffsets;

@@ -60,11 +60,7 @@ QByteArray TVisibleMarkup::CaretWord() const {
     const qsizetype end =
         FEditor->SendScintilla(QsciScintillaBase::SCI_WORDENDPOSITION, static_cast<unsigned long>(pos), 1L);
     if (end <= start || end - start > 1000) return {};
-    const int line = FEditor->LineOfPosition(start);
-    const QByteArrayView lineText = FEditor->LinesView(line, line);
-    const qsizetype offset = start - FEditor->LineStart(line);
-    if (offset < 0 || offset + (end - start) > lineText.size()) return {};
-    return lineText.sliced(offset, end - start).toByteArray();
+    return FEditor->TextRange(start, end).toByteArray();
 }
 
 void TVisibleMarkup::Refresh() {
@@ -76,9 +72,6 @@ void TVisibleMarkup::Refresh() {
     int first = 0, last = 0;
     FEditor->VisibleLines(first, last);
     if (last < first) return;
-    QString error;
-    const TSearchMatchArray hits =
-        FindAllMatchesInText(FEditor->LinesView(first, last), term, FOptions, error, first);
     FMarkedFrom = FEditor->LineStart(first);
     FMarkedTo = FEditor->LineEnd(last);
     const qsizetype selFrom = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
@@ -87,14 +80,21 @@ void TVisibleMarkup::Refresh() {
         for (int ind : FIndicators)
             FEditor->FillIndicator(ind, from, to - from);
     };
-    for (const TSearchMatch& m : hits) {
-        const qsizetype from = FEditor->LineStart(m.Line) + m.Col - 1;
-        const qsizetype to = from + m.Len;
-        if (selTo <= from || selFrom >= to || selFrom == selTo) {
-            fill(from, to);
-        } else {
-            if (from < selFrom) fill(from, selFrom);
-            if (selTo < to) fill(selTo, to);
+    // Of a long line only the part on screen is searched: a caret move in a
+    // line of 100 MB must not search and mark all of it.
+    for (const TEditor::TSpan& span : FEditor->VisibleSpans(qMax<qsizetype>(1024, term.size()))) {
+        const QByteArrayView text = FEditor->TextRange(span.From, span.To);
+        QString error;
+        for (const TSearchMatch& m : FindAllMatchesInText(text, term, FOptions, error, span.FirstLine)) {
+            const qsizetype from =
+                (m.Line == span.FirstLine ? span.From : FEditor->LineStart(m.Line)) + m.Col - 1;
+            const qsizetype to = from + m.Len;
+            if (selTo <= from || selFrom >= to || selFrom == selTo) {
+                fill(from, to);
+            } else {
+                if (from < selFrom) fill(from, selFrom);
+                if (selTo < to) fill(selTo, to);
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "core/uProgress.h"
 #include "dialogs/uDialogs.h"
 #include "editor/uEditor.h"
+#include "editor/uFileTypes.h"
 #include "i18n/uLanguages.h"
 #include "main/uLongWork.h"
 #include "main/uSearchPanel.h"
@@ -104,7 +105,11 @@ bool TfrmMain::SaveToFile(const QString& fileName) {
     CheckDocumentFile();
     FEditor->SetModifiedFlag(false);
     DropRecoveryCopy();
-    ApplyFileType(fileName);
+    // A name of the same kind keeps the highlighter and the styles: applying
+    // them again would restyle and lay out the text anew (seconds for a long
+    // line).
+    if (FileTypeFor(fileName).Name != FDocument.FileTypeName() || CommentStyleFor(fileName) != FCommentStyle)
+        ApplyFileType(fileName);
     AddRecentFile(fileName);
     UpdateStatusBar();
     UpdateTitle();

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Lines far longer than a screen: how the editor styles them so that laying
+// them out stays cheap, that they look and behave as any other line, and that
+// the word marks search only the part on screen.
+#include "GuiTestSupport.h"
+
+#include "editor/uEditor.h"
+#include "main/uMain.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+namespace {
+// Words of different widths in bytes (one, two and three-byte characters).
+QByteArray Words(qsizetype bytes) {
+    static const char* const words[] = {"alpha ", "beta ", "délta ", "ζήτα ", "x", "日本 "};
+    QByteArray out;
+    for (int i = 0; out.size() < bytes; ++i)
+        out += words[i % 6];
+    return out;
+}
+
+long Sci(TEditor* e, unsigned int msg, qsizetype w = 0, qsizetype l = 0) {
+    return e->SendScintilla(msg, static_cast<unsigned long>(w), static_cast<long>(l));
+}
+
+// Keys as typed, characters beyond Latin-1 too.
+void Type(TEditor* e, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(e, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(e, &release);
+    }
+}
+
+bool IsLead(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+} // namespace
+
+class TestLongLines : public QObject {
+    Q_OBJECT
+
+    // Every character of the line is a style run of its own (so Scintilla
+    // takes its width from the position cache), and all of its styles look
+    // like style 0.
+    static void CheckCharacterRuns(TEditor* e, int line) {
+        const qsizetype start = e->LineStart(line), end = e->LineEnd(line);
+        const QByteArray text = e->TextRange(start, end).toByteArray();
+        int previous = -1;
+        int clashes = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const int style = int(Sci(e, QsciScintillaBase::SCI_GETSTYLEAT, start + i));
+            if (!IsLead(text[i])) {
+                QCOMPARE(style, previous); // a character's bytes share its style
+                continue;
+            }
+            clashes += style == previous;
+            previous = style;
+        }
+        QCOMPARE(clashes, 0);
+        for (int style : {1, 2}) {
+            QCOMPARE(Sci(e, QsciScintillaBase::SCI_STYLEGETFORE, style),
+                     Sci(e, QsciScintillaBase::SCI_STYLEGETFORE, 0));
+            QCOMPARE(Sci(e, QsciScintillaBase::SCI_STYLEGETBACK, style),
+                     Sci(e, QsciScintillaBase::SCI_STYLEGETBACK, 0));
+            QCOMPARE(Sci(e, QsciScintillaBase::SCI_STYLEGETSIZE, style),
+                     Sci(e, QsciScintillaBase::SCI_STYLEGETSIZE, 0));
+            QCOMPARE(Sci(e, QsciScintillaBase::SCI_STYLEGETBOLD, style),
+                     Sci(e, QsciScintillaBase::SCI_STYLEGETBOLD, 0));
+        }
+    }
+
+    // x of each position of the short line 0 and of the same text at the
+    // start of the long line 1.
+    static void CheckSamePositions(TEditor* e) {
+        const qsizetype shortStart = e->LineStart(0), longStart = e->LineStart(1);
+        const qsizetype n = e->LineEnd(0) - shortStart;
+        QCOMPARE(e->TextRange(longStart, longStart + n), e->TextRange(shortStart, shortStart + n));
+        for (qsizetype i = 0; i <= n; ++i)
+            QCOMPARE(Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, longStart + i),
+                     Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, shortStart + i));
+    }
+
+private slots:
+    // A long line is drawn from cached character widths instead of being
+    // measured through Qt's text layout, and still stands where it would, keeps
+    // every byte, and stays so through typing, pasting and undo.
+    void longLinesAreLaidOutCharacterByCharacter() {
+        TSandbox box;
+        TfrmMain w;
+        w.resize(800, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TEditor* e = w.Editor();
+        const QByteArray head = Words(300);
+        const QByteArray text = head + "\n" + head + Words(3 * TEditor::LongLineBytes) + "\nshort\n";
+        e->SetTextBytes(text);
+        w.grab();
+        CheckCharacterRuns(e, 1);
+        if (QTest::currentTestFailed()) return;
+        CheckSamePositions(e);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(int(Sci(e, QsciScintillaBase::SCI_GETSTYLEAT, e->LineStart(2))),
+                 0); // short lines keep style 0
+
+        // Typing inside the line, then a pasted block of the line's own size.
+        const qsizetype typed = text.indexOf(' ', e->LineStart(1) + 400) + 1;
+        e->SelectRange(typed, typed);
+        Type(e, QStringLiteral("zé日"));
+        w.grab();
+        CheckCharacterRuns(e, 1);
+        const QByteArray block = Words(2 * TEditor::LongLineBytes);
+        const qsizetype pasted = e->TextView().toByteArray().indexOf(' ', e->LineStart(1) + 1000) + 1;
+        e->ReplaceRange(pasted, pasted, block);
+        w.grab();
+        CheckCharacterRuns(e, 1);
+        CheckSamePositions(e);
+        while (e->isUndoAvailable())
+            e->undo();
+        w.grab();
+        QCOMPARE(e->TextView(), QByteArrayView(text));
+        CheckCharacterRuns(e, 1);
+    }
+
+    // Once Scintilla's request for styles is answered it does not come back on
+    // the next paint: each request made every cached layout be checked again,
+    // byte by byte.
+    void paintsDoNotAskForStylesAgain() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TEditor* e = w.Editor();
+        e->SetTextBytes(Words(4 * TEditor::LongLineBytes) + "\nshort\n");
+        w.grab();
+        int asked = 0;
+        connect(e, &QsciScintillaBase::SCN_STYLENEEDED, this, [&] { ++asked; });
+        for (int i = 0; i < 5; ++i)
+            e->viewport()->repaint();
+        QCOMPARE(asked, 0);
+        // A typed key asks once, then no more.
+        QTest::keyClick(e, Qt::Key_X);
+        e->viewport()->repaint();
+        const int afterKey = asked;
+        QVERIFY(afterKey >= 1);
+        for (int i = 0; i < 5; ++i)
+            e->viewport()->repaint();
+        QCOMPARE(asked, afterKey);
+    }
+
+    // A typed character in a long line restyles nothing around it, whatever
+    // the line's length; the whole line is styled once.
+    void aTypedKeyRestylesAConstantAmount() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TEditor* e = w.Editor();
+        qsizetype restyled = 0;
+        connect(e, &QsciScintillaBase::SCN_MODIFIED, this,
+                [&](int, int type, const char*, int length, int, int, int, int, int, int) {
+                    if (type & QsciScintillaBase::SC_MOD_CHANGESTYLE) restyled += length;
+                });
+        QList<qsizetype> perKey;
+        for (qsizetype bytes : {4 * TEditor::LongLineBytes, 40 * TEditor::LongLineBytes}) {
+            const QByteArray words = Words(bytes);
+            e->SetTextBytes(words);
+            w.grab();
+            restyled = 0;
+            const qsizetype middle = words.indexOf(' ', bytes / 2) + 1;
+            e->SelectRange(middle, middle);
+            for (const char* key : {"a", "b", "c"}) {
+                Type(e, QString::fromLatin1(key));
+                w.grab();
+            }
+            perKey << restyled;
+        }
+        QCOMPARE(perKey[1], perKey[0]);
+    }
+
+    // The word under the caret is searched and marked only near the part of a
+    // long line on screen: as many marks for a line ten times as long.
+    void wordMarksStayNearTheScreenInLongLines() {
+        TSandbox box;
+        TfrmMain w;
+        w.resize(800, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TEditor* e = w.Editor();
+        auto marks = [&] {
+            int n = 0;
+            const long length = long(e->TextLength());
+            for (long pos = 0; pos < length;) {
+                const long end =
+                    long(Sci(e, QsciScintillaBase::SCI_INDICATOREND, TEditor::IndicWordFill, pos));
+                if (Sci(e, QsciScintillaBase::SCI_INDICATORVALUEAT, TEditor::IndicWordFill, pos)) ++n;
+                if (end <= pos) break;
+                pos = end;
+            }
+            return n;
+        };
+        QList<int> counts;
+        for (qsizetype bytes : {8 * TEditor::LongLineBytes, 80 * TEditor::LongLineBytes}) {
+            const QByteArray words = Words(bytes);
+            e->SetTextBytes(words);
+            // The word at the caret: every sixth word is "alpha".
+            const qsizetype alpha = words.indexOf("alpha", bytes / 2);
+            QVERIFY(alpha > 0);
+            e->SelectRange(alpha + 1, alpha + 1);
+            QTRY_VERIFY(marks() > 0);
+            QTest::qWait(50);
+            counts << marks();
+            // The mark is where the caret is.
+            QVERIFY(Sci(e, QsciScintillaBase::SCI_INDICATORVALUEAT, TEditor::IndicWordFill, alpha) != 0);
+        }
+        QVERIFY(counts[0] < 100);
+        QCOMPARE(counts[1], counts[0]);
+    }
+};
+
+QTEST_MAIN(TestLongLines)
+#include "test_longlines.moc"
