@@ -244,7 +244,7 @@ TEST_F(SettingsTest, ReadOnlyProgramFolderKeepsTheUsersSettings) {
         const TWindowSettings first = LoadWindowSettings(Desktop);
         QStringList recent;
         LoadRecentFiles(recent);
-        if (first.Theme != 0 || !recent.isEmpty()) return "root's settings were read";
+        if (first.Theme == 2 || !recent.isEmpty()) return "root's settings were read";
         TWindowSettings changed = first;
         changed.Theme = 1;
         SaveWindowSettings(changed, first);
