@@ -425,7 +425,7 @@ private slots:
         const QString b = box.Write(QStringLiteral("b.txt"), "B");
         TfrmMain w(TMainRole::Editor, b);
         QCOMPARE(w.Document().FileName(), b);
-        QCOMPARE(w.Document().FileBytes(), QByteArray("B"));
+        QCOMPARE(w.Document().LoadedBytes(), QByteArray("B"));
     }
 
     void narrowStatusBarKeepsPathPanelUsable() {
