@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 QByteArray MakeText(qint64 bytes, bool nonAscii) {
@@ -54,6 +55,14 @@ double Seconds(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e9;
 }
 
+// The process's own CPU time: on a shared machine the wall clock mostly
+// measures the neighbours.
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
 // One measurement per process, so that the peak memory is the open's own.
 int MeasureOpen(const QString& file, const char* label) {
     QTemporaryDir dir;
@@ -66,17 +75,23 @@ int MeasureOpen(const QString& file, const char* label) {
     w.show();
     w.grab();
     t.start();
+    const double cpuBefore = CpuSeconds();
     w.OpenFile(file);
     w.grab(); // first paint of the loaded text
     const double open = Seconds(t);
+    const double openCpu = CpuSeconds() - cpuBefore;
     const long peak = PeakRssMb();
     const double mb = QFileInfo(file).size() / 1e6;
     t.restart();
+    const double saveCpuBefore = CpuSeconds();
     if (!w.SaveToFile(file)) return 1;
     const double save = Seconds(t);
-    std::printf("%-16s %4.0f MB, %7d lines: open %.3f s, save %.3f s, peak RSS %ld MB = %.1f x file "
-                "(%ld MB before opening)\n",
-                label, mb, w.Editor()->LineCount(), open, save, peak, double(peak) / mb, baseline);
+    const double saveCpu = CpuSeconds() - saveCpuBefore;
+    std::printf("%-16s %4.0f MB, %7d lines: open %.3f s (CPU %.3f s), save %.3f s (CPU %.3f s), peak RSS %ld "
+                "MB = %.1f x "
+                "file (%ld MB before opening)\n",
+                label, mb, w.Editor()->LineCount(), open, openCpu, save, saveCpu, peak, double(peak) / mb,
+                baseline);
     return 0;
 }
 

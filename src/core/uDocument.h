@@ -9,9 +9,17 @@
 #include "core/uFileIdentity.h"
 #include "core/uLineBreaks.h"
 
+#include "i18n/uResStr.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
+
+// The user-visible texts of this module.
+RESSTR(rsLoadedBytesChanged, "udocument.rsloadedbyteschanged",
+       "\"%1\" has changed on disk since it was read; the bytes read then are gone. Reload it to read it in "
+       "another encoding.");
 
 // What the document's file looks like now, against what we last read or wrote.
 enum class TDiskChange {
@@ -19,6 +27,23 @@ enum class TDiskChange {
     None,    // as we left it (or no file)
     Changed, // another program wrote it or put another file in its place
     Deleted, // deleted or moved away
+};
+
+// Takes the text for the editor piece by piece while a file is read, so that
+// a large file is never held whole on its way into the editor.
+class ITextSink {
+public:
+    // A text of about sizeHint bytes begins (the file's size: the text may
+    // turn out longer or shorter).
+    virtual void Start(qsizetype sizeHint) = 0;
+    virtual void Append(QByteArrayView piece) = 0;
+    // Forgets everything appended: the reader starts over.
+    virtual void Drop() = 0;
+    // All of the text is there; false when it could not all be taken (out of memory).
+    virtual bool End() = 0;
+
+protected:
+    ~ITextSink() = default;
 };
 
 class TDocument {
@@ -30,6 +55,10 @@ public:
     // encoding and line ending are detected. Throws EFileError; nothing
     // changes then.
     QByteArray Open(const QString& fileName);
+    // The same, handing the text to sink as it is read (reading reports its
+    // progress through ReportProgress). On EFileError the sink holds no
+    // valid text.
+    void Open(const QString& fileName, ITextSink& sink);
 
     // Writes text (the editor's UTF-8 buffer) to fileName in the document's
     // line ending and encoding. A buffer that already matches both is written
@@ -39,8 +68,20 @@ public:
 
     // Decodes the bytes last read or written once more, with another encoding,
     // and returns the text for the editor; the encoding becomes id. The line
-    // ending stays.
-    QByteArray Reinterpret(const QByteArray& id);
+    // ending stays. editorText is the editor's text when it is unedited since
+    // that read or write (nothing when edited). Throws EFileError when the
+    // bytes are gone (see LoadedBytes); nothing changes then.
+    QByteArray Reinterpret(const QByteArray& id, std::optional<QByteArrayView> editorText = std::nullopt);
+    // The bytes last read or written. When they equal the editor's text (UTF-8
+    // without LF CR breaks, the most common case and that of large files),
+    // no copy is kept: they come from editorText (as for Reinterpret) or are
+    // read again, which only a file that still holds them can give;
+    // otherwise EFileError with rsLoadedBytesChanged.
+    QByteArray LoadedBytes(std::optional<QByteArrayView> editorText = std::nullopt) const;
+    // Whether there are loaded bytes, empty files aside.
+    bool HasLoadedBytes() const { return FLoadedSize > 0; }
+    // Whether the document holds a copy of the loaded bytes of its own.
+    bool KeepsByteCopy() const { return FBytesSource == bsCopy; }
 
     // The file another program may have changed: looks at it now. When we
     // knew nothing to compare with, what is there now becomes the reference.
@@ -55,7 +96,6 @@ public:
     void AcceptDiskState();
 
     const QString& FileName() const { return FFileName; }
-    const QByteArray& FileBytes() const { return FFileBytes; }
     const QByteArray& Encoding() const { return FEncoding; }
     TLineEndingKind LineEnding() const { return FLineEnding; }
     const QString& FileTypeName() const { return FFileTypeName; }
@@ -72,9 +112,25 @@ public:
     void SetFileTypeName(const QString& name) { FFileTypeName = name; }
 
 private:
+    // Where the bytes last loaded or saved are.
+    enum TBytesSource {
+        bsNone,          // nothing loaded: a new document
+        bsCopy,          // FFileBytes
+        bsEditorText,    // the editor's text as it was then
+        bsBomEditorText, // a UTF-8 byte order mark and the editor's text
+    };
+    QByteArray ReadLoadedBytesAgain() const;
+    void KeepBytes(QByteArrayView bytes, QByteArrayView editorText);
+
     QString FFileName;
-    // The file's raw bytes as last loaded or saved; empty for a new document.
+    TBytesSource FBytesSource = bsNone;
+    // The file's raw bytes as last loaded or saved, when they differ from the
+    // editor's text.
     QByteArray FFileBytes;
+    qint64 FLoadedSize = 0;
+    // Of the bytes when the document keeps no copy: reading the file again
+    // must give bytes with this fingerprint.
+    quint64 FLoadedFingerprint = 0;
     QByteArray FEncoding = "utf8";
     TLineEndingKind FLineEnding = DefaultLineEnding;
     QString FFileTypeName = QStringLiteral("Text");

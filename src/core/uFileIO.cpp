@@ -40,6 +40,8 @@ public:
     ~TFd() {
         if (FFd >= 0) ::close(FFd);
     }
+    // The descriptor goes on living elsewhere.
+    void Release() { FFd = -1; }
     TFd(const TFd&) = delete;
     TFd& operator=(const TFd&) = delete;
     int Get() const { return FFd; }
@@ -378,55 +380,73 @@ bool ReplaceByRename(const QString& fileName, const QString& target, const struc
 
 } // namespace
 
-QByteArray ReadFileBytes(const QString& fileName) {
+TFileReader::TFileReader(const QString& fileName) : FFileName(fileName) {
     // Checked before opening: opening a FIFO blocks until a writer comes, and
     // a device like /dev/zero never ends.
     if (IsNonRegularFile(fileName)) throw EFileError(rsNotRegularFile.Text().arg(fileName));
     const QByteArray path = EncodeFileName(fileName);
     // O_NONBLOCK keeps the open from hanging should the path become a FIFO
     // after the check; it changes nothing for a regular file.
-    TFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.Get() < 0) throw EFileError(rsUnableToOpenFile.Text().arg(fileName, SystemErrorText(errno)));
+    FFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (FFd < 0) throw EFileError(rsUnableToOpenFile.Text().arg(fileName, SystemErrorText(errno)));
+    TFd guard(FFd);
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0)
+    if (::fstat(FFd, &st) != 0)
         throw EFileError(rsUnableToOpenFile.Text().arg(fileName, SystemErrorText(errno)));
     if (!S_ISREG(st.st_mode)) throw EFileError(rsNotRegularFile.Text().arg(fileName));
-    auto tooLarge = [&](qint64 size) {
-        return EFileError(rsFileTooLarge.Text().arg(fileName, FormatSize(size), FormatSize(MaxFileSize)));
-    };
-    if (st.st_size > MaxFileSize) throw tooLarge(st.st_size);
-    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    FSize = qint64(st.st_size);
+    if (FSize > MaxFileSize) throw TooLarge(FSize);
+    ::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
+    guard.Release();
+}
 
-    auto readSome = [&](char* buf, size_t len) -> qsizetype {
-        for (;;) {
-            const ssize_t r = ::read(fd.Get(), buf, len);
-            if (r >= 0) return r;
-            if (errno != EINTR)
-                throw EFileError(rsUnableToReadFile.Text().arg(fileName, SystemErrorText(errno)));
-        }
-    };
-    const qsizetype size = qsizetype(st.st_size);
-    QByteArray data(size, Qt::Uninitialized);
+TFileReader::~TFileReader() {
+    ::close(FFd);
+}
+
+EFileError TFileReader::TooLarge(qint64 size) const {
+    return EFileError(rsFileTooLarge.Text().arg(FFileName, FormatSize(size), FormatSize(MaxFileSize)));
+}
+
+qsizetype TFileReader::Read(char* buffer, qsizetype max) {
     qsizetype got = 0;
-    while (got < size) {
-        const qsizetype r =
-            readSome(data.data() + got, size_t(std::min<qsizetype>(size - got, ProgressChunk)));
-        if (r == 0) break; // shrank meanwhile
+    while (got < max) {
+        const ssize_t r = ::read(FFd, buffer + got, size_t(std::min<qsizetype>(max - got, ProgressChunk)));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw EFileError(rsUnableToReadFile.Text().arg(FFileName, SystemErrorText(errno)));
+        }
+        if (r == 0) break;
         got += r;
-        ReportProgress(got, size);
+        ReportProgress(FDone + got, std::max(FSize, FDone + got));
     }
-    if (got < size) {
-        data.truncate(got);
+    // The file may grow while we read, and some (in /proc) report no size.
+    FDone += got;
+    if (FDone > MaxFileSize) throw TooLarge(FDone);
+    return got;
+}
+
+void TFileReader::Rewind() {
+    if (::lseek(FFd, 0, SEEK_SET) != 0)
+        throw EFileError(rsUnableToReadFile.Text().arg(FFileName, SystemErrorText(errno)));
+    FDone = 0;
+}
+
+QByteArray ReadFileBytes(const QString& fileName) {
+    TFileReader reader(fileName);
+    return reader.ReadAll();
+}
+
+QByteArray TFileReader::ReadAll() {
+    QByteArray data(qsizetype(FSize), Qt::Uninitialized);
+    const qsizetype got = Read(data.data(), data.size());
+    if (got < data.size()) {
+        data.truncate(got); // shrank meanwhile
         return data;
     }
-    // The file may have grown, and some (in /proc) report no size at all.
     char more[4096];
-    for (;;) {
-        const qsizetype r = readSome(more, sizeof more);
-        if (r == 0) break;
-        if (data.size() + r > MaxFileSize) throw tooLarge(data.size() + r);
+    for (qsizetype r; (r = Read(more, sizeof more)) > 0;)
         data.append(more, r);
-    }
     return data;
 }
 

@@ -30,6 +30,7 @@ RESSTR(rsUnableToWriteFile, "ufileio.rsunabletowritefile", "Unable to write file
 RESSTR(rsWriteFailedBackupKept, "ufileio.rswritefailedbackupkept",
        "Unable to write file \"%1\": %2\nThe file may be incomplete now; its previous content is kept in "
        "\"%3\".");
+RESSTR(rsNotEnoughMemory, "ufileio.rsnotenoughmemory", "Not enough memory to open \"%1\".");
 
 // Largest file the editor takes; bigger files get a clear message instead of
 // exhausting memory (the editor needs several copies while loading).
@@ -38,6 +39,37 @@ constexpr qint64 MaxFileSize = qint64(1) << 30;
 // Reads a regular file whole. Folders, FIFOs and devices are refused before
 // anything is read. Throws EFileError with the system's reason.
 QByteArray ReadFileBytes(const QString& fileName);
+
+// A regular file read in pieces, with the checks and messages of
+// ReadFileBytes: a large file need not be held whole on its way to the
+// editor. Every call throws EFileError with the system's reason.
+class TFileReader {
+public:
+    explicit TFileReader(const QString& fileName);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    // The size when opened; what Read gives may differ when another program
+    // writes the file meanwhile.
+    qint64 Size() const { return FSize; }
+    // Bytes read since the start.
+    qint64 Done() const { return FDone; }
+    // Fills buffer with up to max bytes; fewer only at the end of the file.
+    // More than MaxFileSize in all is refused as too large.
+    qsizetype Read(char* buffer, qsizetype max);
+    // The whole file; reading must stand at its start.
+    QByteArray ReadAll();
+    // Back to the start of the file.
+    void Rewind();
+
+private:
+    EFileError TooLarge(qint64 size) const;
+    QString FFileName;
+    int FFd = -1;
+    qint64 FSize = 0;
+    qint64 FDone = 0;
+};
 
 // Replaces the file atomically (temporary file in the same folder, synced,
 // renamed over the target, folder synced): afterwards the target holds either

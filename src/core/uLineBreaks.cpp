@@ -40,6 +40,40 @@ inline TLineEndingKind BreakKind(const char* p, const char* end) {
 }
 } // namespace
 
+bool ContainsLfCr(QByteArrayView text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 17) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(b, cr))) != 0) return true;
+        p += 16;
+    }
+#endif
+    for (; end - p >= 2; ++p)
+        if (p[0] == '\n' && p[1] == '\r') return true;
+    return false;
+}
+
+qsizetype CompleteLineBreakLength(QByteArrayView text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    const char* run = end;
+    while (run > begin && isBreak(run[-1]))
+        --run;
+    if (run == end) return text.size();
+    // The breaks of the final run, read from its start as the splitters do;
+    // only a lone last one may still pair with what comes next.
+    const char* p = run;
+    while (end - p >= 2)
+        p += BreakLength(p, end);
+    return p == end ? text.size() : text.size() - 1;
+}
+
 TLineEndingKind DetectLineEnding(QByteArrayView text) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
@@ -147,11 +181,15 @@ TLineEndingKind EditorLineEnding(TLineEndingKind kind) {
     return kind == lekLFCR ? lekLF : kind;
 }
 
-QByteArray TextForEditor(const QByteArray& text, TLineEndingKind kind) {
+bool HasLfCrBreak(QByteArrayView text) {
     // CR LF CR LF holds "\n\r" too, so a hit only says where to count.
-    if (!text.contains("\n\r")) return text;
+    if (!ContainsLfCr(text)) return false;
     qsizetype counts[LineEndingKindCount];
     CountLineBreaks(text, counts);
-    if (counts[lekLFCR] == 0) return text;
+    return counts[lekLFCR] != 0;
+}
+
+QByteArray TextForEditor(const QByteArray& text, TLineEndingKind kind) {
+    if (!HasLfCrBreak(text)) return text;
     return ConvertLineEndings(text, EditorLineEnding(kind));
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QtGlobal>
 
 // LF CR is a line break of its own: files that use it open with one line per
 // break and an unedited save writes them back as they were. The line-ending
@@ -23,6 +24,13 @@ constexpr TLineEndingKind DefaultLineEnding = lekLF;
 
 // The kind of the first break; DefaultLineEnding for text without one.
 TLineEndingKind DetectLineEnding(QByteArrayView text);
+// Whether text holds the bytes LF CR anywhere: without them it cannot hold an
+// LF CR break (with them it may still not, "\r\n\r\n" holds them too).
+bool ContainsLfCr(QByteArrayView text);
+// The length of text without a last CR or LF that could still pair with the
+// next byte: text read in pieces cut there splits into the same line breaks
+// as it does whole.
+qsizetype CompleteLineBreakLength(QByteArrayView text);
 // First CR or LF in [p, end), or end; the scan every line splitter shares.
 const char* FindLineBreak(const char* p, const char* end);
 QByteArray JoinLines(const QList<QByteArray>& lines, TLineEndingKind kind);
@@ -43,3 +51,5 @@ TLineEndingKind EditorLineEnding(TLineEndingKind kind);
 // editor's break for kind (a save writes one kind for every line anyway).
 // Text without such a pair comes back as it is, without a copy.
 QByteArray TextForEditor(const QByteArray& text, TLineEndingKind kind);
+// Whether text holds a line break LF CR (one that TextForEditor converts).
+bool HasLfCrBreak(QByteArrayView text);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <iconv.h>
@@ -694,24 +695,45 @@ QString EncodingDisplayName(const QByteArray& id) {
     return QString::fromUtf8(AsciiUpper(id));
 }
 
-QByteArray DetectEncoding(QByteArrayView bytes) {
-    if (bytes.isEmpty()) return {};
-    if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) return QByteArrayLiteral("utf8bom");
-    if (StartsWith(bytes, "\xFF\xFE", 2)) return QByteArrayLiteral("ucs2le");
-    if (StartsWith(bytes, "\xFE\xFF", 2)) return QByteArrayLiteral("ucs2be");
+std::optional<QByteArray> EncodingFromStart(QByteArrayView start) {
+    if (StartsWith(start, "\xEF\xBB\xBF", 3)) return QByteArrayLiteral("utf8bom");
+    if (StartsWith(start, "\xFF\xFE", 2)) return QByteArrayLiteral("ucs2le");
+    if (StartsWith(start, "\xFE\xFF", 2)) return QByteArrayLiteral("ucs2be");
     static const char directive[] = "{%encoding ";
     constexpr qsizetype directiveLen = sizeof directive - 1;
-    if (AsciiStartsWithIgnoreCase(bytes, QByteArrayView(directive, directiveLen))) {
+    if (AsciiStartsWithIgnoreCase(start, QByteArrayView(directive, directiveLen))) {
         qsizetype i = directiveLen;
-        while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t'))
+        while (i < start.size() && (start[i] == ' ' || start[i] == '\t'))
             ++i;
-        const qsizetype start = i;
-        while (i < bytes.size() && bytes[i] != '\0' && bytes[i] != '\t' && bytes[i] != ' ' && bytes[i] != '}')
+        const qsizetype first = i;
+        while (i < start.size() && start[i] != '\0' && start[i] != '\t' && start[i] != ' ' && start[i] != '}')
             ++i;
-        return NormalizeEncodingId(bytes.sliced(start, i - start));
+        return NormalizeEncodingId(start.sliced(first, i - first));
     }
-    if (IsStructurallyUtf8(reinterpret_cast<const uchar*>(bytes.data()), bytes.size()))
-        return QByteArrayLiteral("utf8");
+    return std::nullopt;
+}
+
+bool IsUtf8Structure(QByteArrayView bytes) {
+    return IsStructurallyUtf8(reinterpret_cast<const uchar*>(bytes.data()), bytes.size());
+}
+
+qsizetype CompleteUtf8Length(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    // Back over at most three continuation bytes to the lead they follow.
+    for (qsizetype i = n - 1; i >= 0 && i >= n - 4; --i) {
+        const uchar b = uchar(bytes[i]);
+        if (b < 0x80) return n;
+        if (b < 0xC0) continue;
+        const qsizetype length = b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : 1;
+        return i + length > n ? i : n;
+    }
+    return n;
+}
+
+QByteArray DetectEncoding(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return {};
+    if (std::optional<QByteArray> id = EncodingFromStart(bytes)) return *id;
+    if (IsUtf8Structure(bytes)) return QByteArrayLiteral("utf8");
     return SystemEncoding();
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "i18n/uResStr.h"
 
@@ -29,6 +30,16 @@ void SetSystemEncodingForTesting(const QByteArray& id);
 
 QString EncodingDisplayName(const QByteArray& id);
 QByteArray DetectEncoding(QByteArrayView bytes);
+// What the first bytes of a file alone decide (a byte order mark, an
+// "{%encoding name}" directive, whose name a short start may cut); nothing
+// when the whole text decides between UTF-8 and the system encoding.
+std::optional<QByteArray> EncodingFromStart(QByteArrayView start);
+// The structural UTF-8 test the detection makes: a file passes when every
+// piece passes, if the pieces are cut where CompleteUtf8Length says.
+bool IsUtf8Structure(QByteArrayView bytes);
+// The length of bytes without a UTF-8 sequence the end cuts short, so that a
+// file read in pieces is checked as a whole.
+qsizetype CompleteUtf8Length(QByteArrayView bytes);
 QByteArray DecodeText(QByteArrayView bytes, QByteArrayView id);
 QByteArray EncodeText(QByteArrayView text, QByteArrayView id);
 // Whether decoding and encoding with id leave the bytes as they are ("utf8"

@@ -295,36 +295,85 @@ void TEditor::ApplyDocumentSettings() {
     SendScintilla(SCI_SETEOLMODE, FEolMode);
 }
 
+TEditorLoader::TEditorLoader(TEditor* editor) : FEditor(editor) {}
+
+TEditorLoader::~TEditorLoader() {
+    Drop();
+}
+
+void TEditorLoader::Start(qsizetype sizeHint) {
+    Drop();
+    sizeHint = std::max<qsizetype>(sizeHint, 0);
+    const int options =
+        sizeHint > (qint64(1) << 31) - 1 ? QsciScintillaBase::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
+    // Scintilla's text and style buffers grow by copying themselves into a
+    // new block a sixth larger, for a moment more than twice their size. Room
+    // beyond the text keeps that from happening at the last piece, at the
+    // first access to the whole text (which wants one byte more) and at the
+    // first keys typed; pages of it never written cost no memory.
+    const qsizetype room = sizeHint / 32 + 64 * 1024;
+    FLoader = reinterpret_cast<ILoader*>(FEditor->SendScintilla(QsciScintillaBase::SCI_CREATELOADER,
+                                                                static_cast<unsigned long>(sizeHint + room),
+                                                                static_cast<long>(options)));
+    FFailed = FLoader == nullptr;
+}
+
+void TEditorLoader::Append(QByteArrayView piece) {
+    for (qsizetype pos = 0; FLoader && pos < piece.size(); pos += LoadChunk) {
+        const std::ptrdiff_t n = std::min<std::ptrdiff_t>(LoadChunk, piece.size() - pos);
+        if (FLoader->AddData(piece.data() + pos, n) != QsciScintillaBase::SC_STATUS_OK) {
+            FLoader->Release();
+            FLoader = nullptr;
+            FFailed = true;
+        }
+    }
+}
+
+void TEditorLoader::Drop() {
+    if (FLoader) FLoader->Release();
+    if (FDocument) FEditor->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, FDocument);
+    FLoader = nullptr;
+    FDocument = nullptr;
+    FFailed = false;
+}
+
+bool TEditorLoader::End() {
+    if (FFailed || !FLoader) return false;
+    FDocument = FLoader->ConvertToDocument();
+    FLoader = nullptr;
+    return FDocument != nullptr;
+}
+
+void TEditorLoader::Install() {
+    if (!FDocument) return;
+    FEditor->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, FDocument);
+    // SETDOCPOINTER took its own reference.
+    FEditor->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, FDocument);
+    FDocument = nullptr;
+    FEditor->AfterNewText();
+}
+
 void TEditor::SetTextBytes(const QByteArray& text) {
-    const int options = text.size() > (qint64(1) << 31) - 1 ? SC_DOCUMENTOPTION_TEXT_LARGE : 0;
-    auto* loader = reinterpret_cast<ILoader*>(
-        SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(text.size()), static_cast<long>(options)));
-    bool loaded = false;
-    if (loader) {
-        bool ok = true;
-        for (qsizetype pos = 0; ok && pos < text.size(); pos += LoadChunk) {
-            const std::ptrdiff_t n = std::min<std::ptrdiff_t>(LoadChunk, text.size() - pos);
-            ok = loader->AddData(text.constData() + pos, n) == SC_STATUS_OK;
-            ReportProgress(pos + n, text.size());
-        }
-        if (ok) {
-            void* doc = loader->ConvertToDocument();
-            SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
-            // SETDOCPOINTER took its own reference.
-            SendScintilla(SCI_RELEASEDOCUMENT, 0UL, doc);
-            loaded = true;
-        } else {
-            loader->Release();
-        }
+    TEditorLoader loader(this);
+    loader.Start(text.size());
+    for (qsizetype pos = 0; pos < text.size(); pos += LoadChunk) {
+        const qsizetype n = std::min<qsizetype>(LoadChunk, text.size() - pos);
+        loader.Append(QByteArrayView(text).sliced(pos, n));
+        ReportProgress(pos + n, text.size());
     }
-    if (!loaded) {
-        // Out of memory in the loader: fall back to the ordinary path, which
-        // still keeps NUL bytes since it passes the length.
-        SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-        SendScintilla(SCI_CLEARALL);
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.constData());
-        SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    if (loader.End()) {
+        loader.Install();
+        return;
     }
+    // Out of memory in the loader: fall back to the ordinary path, which
+    // still keeps NUL bytes since it passes the length.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+    AfterNewText();
+}
+
+void TEditor::AfterNewText() {
     ApplyDocumentSettings();
     // The loader builds its document without undo collection; edits from here
     // on must be undoable and must move the modified flag.

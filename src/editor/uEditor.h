@@ -4,6 +4,8 @@
 // of the line's UTF-8 text, counted from 1 where the window shows them).
 #pragma once
 
+#include "core/uDocument.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
@@ -16,6 +18,33 @@ class QMimeData;
 class TCharOffsets;
 class TEditor;
 struct TThemeColors;
+namespace ScintillaLoader {
+class ILoader;
+}
+
+// Builds a new document for an editor from text handed over in pieces (a
+// file as it is read) and puts it in place in one step: until Install the
+// editor shows its old text, and a loader dropped unfinished changes nothing.
+class TEditorLoader final : public ITextSink {
+public:
+    explicit TEditorLoader(TEditor* editor);
+    ~TEditorLoader();
+    TEditorLoader(const TEditorLoader&) = delete;
+    TEditorLoader& operator=(const TEditorLoader&) = delete;
+
+    void Start(qsizetype sizeHint) override;
+    void Append(QByteArrayView piece) override;
+    void Drop() override;
+    bool End() override;
+    // After End: the editor takes the text as SetTextBytes does.
+    void Install();
+
+private:
+    TEditor* FEditor;
+    ScintillaLoader::ILoader* FLoader = nullptr;
+    void* FDocument = nullptr;
+    bool FFailed = false;
+};
 
 // Everything between construction and destruction is one undo step.
 class TUndoGroup {
@@ -197,6 +226,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class TEditorLoader;
     void ApplyDocumentSettings();
     void RemoveUnlistedCommandKeys();
     void StyleLongLines(qsizetype pos);
@@ -205,6 +235,8 @@ private:
     void AlternateRun(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd);
     qsizetype FUnstyledFrom = 0;
     qsizetype FUnstyledTo = 0;
+    // What every new text needs once it is the editor's document.
+    void AfterNewText();
     int FEolMode;
     bool FForcedModified = false;
     std::unique_ptr<TCharOffsets> FCharOffsets;

@@ -58,16 +58,18 @@ void TfrmMain::OpenStartFile(const QString& fileName) {
 }
 
 void TfrmMain::OpenFile(const QString& fileName) {
-    // Reading can be called off by a close; loading the editor cannot (the
-    // document would no longer match the editor), but the window stays
-    // painted while it runs.
+    // Reading can be called off by a close; installing the loaded text cannot
+    // (the document would no longer match the editor), but the window stays
+    // painted while it runs. The file goes into the editor's new document as
+    // it is read, in pieces, so calling the read off leaves the old text.
     TLongWork work(this, rsOpeningFile.Text().arg(DisplayFileName(QFileInfo(fileName).fileName())), 2, true,
                    QFileInfo(fileName).size());
     TProgressScope progress([&work](qint64 done, qint64 total) { work.Report(done, total); });
-    const QByteArray text = FDocument.Open(fileName);
+    TEditorLoader loader(FEditor);
+    FDocument.Open(fileName, loader);
     work.NextStep();
     FEditor->SetLineEndingKind(FDocument.LineEnding());
-    FEditor->SetTextBytes(text);
+    loader.Install();
     pnlSearch->MarkFoundLine(0);
     ApplyFileType(fileName);
     AddRecentFile(fileName);

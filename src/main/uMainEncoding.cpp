@@ -62,7 +62,7 @@ void TfrmMain::RelabelEncodingMenus() {
 }
 
 void TfrmMain::ReinterpretClick(int index) {
-    if (FDocument.FileBytes().isEmpty()) {
+    if (!FDocument.HasLoadedBytes()) {
         ShowMessage(this, mkInformation, rsNoFileToReinterpret);
         UpdateStatusBar();
         return;
@@ -71,7 +71,18 @@ void TfrmMain::ReinterpretClick(int index) {
                                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         return;
     }
-    FEditor->SetTextBytes(FDocument.Reinterpret(EncodingIds[index]));
+    // The editor's text is the file's bytes (or holds them) until it is
+    // edited; after that they are read again, if the file is still the same.
+    QByteArray text;
+    try {
+        text = FDocument.Reinterpret(
+            EncodingIds[index],
+            FEditor->IsModified() ? std::nullopt : std::optional<QByteArrayView>(FEditor->TextView()));
+    } catch (const EFileError& e) {
+        ShowMessage(this, mkError, e.Message());
+        return;
+    }
+    FEditor->SetTextBytes(text);
     UpdateStatusBar();
     UpdateTitle();
 }

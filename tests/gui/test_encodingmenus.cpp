@@ -68,6 +68,38 @@ private slots:
         QVERIFY(!w.Editor()->IsModified());
     }
 
+    // The document keeps no copy of a UTF-8 file's bytes: the unedited text
+    // is them, and once it is edited (or shows them in another encoding) the
+    // file is read again or a copy kept. A file another program changed
+    // gives a clear message and leaves the text alone, never other bytes.
+    void reinterpretAfterTheFileChangedOnDisk() {
+        TSandbox box;
+        TScriptedDialogs dialogs;
+        const QByteArray ours = "\xc3\xa9t\xc3\xa9\n";
+        const QString file = box.Write(QStringLiteral("c.txt"), ours);
+        TfrmMain w;
+        w.OpenFile(file);
+        QVERIFY(!w.Document().KeepsByteCopy());
+        box.Write(QStringLiteral("c.txt"), "theirs, longer\n");
+        Item(w, "miReinterpret", QStringLiteral("Windows-1252"))->trigger();
+        Item(w, "miReinterpret", QStringLiteral("UTF-8"))->trigger();
+        QCOMPARE(w.Editor()->TextView().toByteArray(), ours);
+        QCOMPARE(dialogs.Shown.size(), 0);
+
+        box.Write(QStringLiteral("c.txt"), ours);
+        w.OpenFile(file);
+        w.Editor()->insert(QStringLiteral("x"));
+        box.Write(QStringLiteral("c.txt"), "theirs!\n"); // as many bytes
+        dialogs.Answers.enqueue(QMessageBox::Yes);
+        Item(w, "miReinterpret", QStringLiteral("Windows-1252"))->trigger();
+        QCOMPARE(dialogs.Shown.size(), 2);
+        QCOMPARE(dialogs.Shown[1].Kind, mkError);
+        QCOMPARE(dialogs.Shown[1].Text, rsLoadedBytesChanged.Text().arg(file));
+        QCOMPARE(w.Editor()->TextView().toByteArray(), "x" + ours);
+        QCOMPARE(w.Document().Encoding(), QByteArray("utf8"));
+        QVERIFY(w.Editor()->IsModified());
+    }
+
     void saveEncodingAndLineEndingChangeOnlyTheNextSave() {
         TSandbox box;
         const QString file = box.Write(QStringLiteral("w.txt"), "a\r\nb\xe9\r\n");

@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(BarShown(w), !reloaded);
         QCOMPARE(w.Editor()->CaretLine(), line);
         QCOMPARE(w.Editor()->CaretColumn(), column);
-        if (reloaded) QCOMPARE(w.Document().FileBytes(), theirs);
+        if (reloaded) QCOMPARE(w.Document().LoadedBytes(), theirs);
     }
 
     void keepLeavesTheTextAndTheNextSaveWritesIt() {

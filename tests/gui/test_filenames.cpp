@@ -60,14 +60,14 @@ private slots:
             // Named on the command line (decoded from argv as main() does).
             TfrmMain w(TMainRole::Editor, DecodeFileName(latin1));
             QCOMPARE(EncodeFileName(w.Document().FileName()), latin1);
-            QCOMPARE(w.Document().FileBytes(), QByteArray("caf\xE9 in Latin-1\n"));
+            QCOMPARE(w.Document().LoadedBytes(), QByteArray("caf\xE9 in Latin-1\n"));
             QCOMPARE(w.windowTitle(), QStringLiteral("caf\uFFFD.txt - Mirvel [Text]"));
             QVERIFY(w.StatusPanel(0)->text().endsWith(QStringLiteral("/caf\uFFFD.txt")));
 
             // Dropped: the URL holds the bytes percent-encoded.
             Drop(w, "file://" + inFolder.toPercentEncoding("/") + "\r\n");
             QCOMPARE(EncodeFileName(w.Document().FileName()), inFolder);
-            QCOMPARE(w.Document().FileBytes(), QByteArray("in a Latin-1 folder\n"));
+            QCOMPARE(w.Document().LoadedBytes(), QByteArray("in a Latin-1 folder\n"));
             QCOMPARE(dialogs.Shown.size(), 0);
             QCOMPARE(w.findChild<QAction*>(QStringLiteral("miRecent0"))->toolTip(),
                      DisplayFileName(DecodeFileName(inFolder)));
@@ -80,7 +80,7 @@ private slots:
         TfrmMain again;
         again.RecentFileClick(1);
         QCOMPARE(EncodeFileName(again.Document().FileName()), latin1);
-        QCOMPARE(again.Document().FileBytes(), QByteArray("caf\xE9 in Latin-1\n"));
+        QCOMPARE(again.Document().LoadedBytes(), QByteArray("caf\xE9 in Latin-1\n"));
         QCOMPARE(dialogs.Shown.size(), 0);
     }
 

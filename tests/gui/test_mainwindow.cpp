@@ -426,7 +426,7 @@ private slots:
         const QString b = box.Write(QStringLiteral("b.txt"), "B");
         TfrmMain w(TMainRole::Editor, b);
         QCOMPARE(w.Document().FileName(), b);
-        QCOMPARE(w.Document().FileBytes(), QByteArray("B"));
+        QCOMPARE(w.Document().LoadedBytes(), QByteArray("B"));
     }
 
     // However narrow the window, the status panels lie side by side inside

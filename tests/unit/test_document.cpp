@@ -72,7 +72,7 @@ TEST_F(DocumentTest, UneditedSaveIsByteIdenticalForEveryEncodingAndEnding) {
                 QByteArray text;
                 EXPECT_EQ(OpenAndSave(doc, bytes, &text), bytes) << where;
                 EXPECT_EQ(doc.LineEnding(), kind) << where;
-                EXPECT_EQ(doc.FileBytes(), bytes) << where;
+                EXPECT_EQ(doc.LoadedBytes(), bytes) << where;
                 // The editor holds LF CR documents with LF; the others as decoded.
                 EXPECT_EQ(text, ConvertLineEndings(DecodeText(bytes, doc.Encoding()), EditorLineEnding(kind)))
                     << where;
@@ -158,7 +158,7 @@ TEST_F(DocumentTest, ReinterpretKeepsTheBytes) {
         EXPECT_EQ(doc.Encoding(), c.Id) << Shown(c.File);
         EXPECT_EQ(doc.LineEnding(), kind) << Shown(c.File);
         EXPECT_EQ(doc.FileName(), file);
-        EXPECT_EQ(doc.FileBytes(), c.File);
+        EXPECT_EQ(doc.LoadedBytes(), c.File);
         EXPECT_EQ(doc.Reinterpret(firstEncoding), first) << Shown(c.File);
         doc.Reinterpret(c.Id);
         doc.Save(file, c.Text);
@@ -182,7 +182,7 @@ TEST_F(DocumentTest, SaveInEveryEncodingReadsBackThroughReinterpret) {
             doc.Save(file, text);
             const QByteArray written = EncodeText(ConvertLineEndings(text, kind), id);
             EXPECT_EQ(Get(file), written) << where;
-            EXPECT_EQ(doc.FileBytes(), written) << where;
+            EXPECT_EQ(doc.LoadedBytes(), written) << where;
             EXPECT_EQ(doc.Reinterpret(id), ConvertLineEndings(text, kind)) << where;
 
             TDocument again;
@@ -207,7 +207,7 @@ TEST_F(DocumentTest, SaveWritesTheBufferViewAndLeavesItAlone) {
     doc.SetEncoding("ucs2be");
     doc.Save(Path("v.txt"), buffer);
     EXPECT_EQ(Get(Path("v.txt")), QByteArray("\xFE\xFF\0a\0\n\0b\0\n\0c", 12));
-    EXPECT_EQ(doc.FileBytes(), Get(Path("v.txt")));
+    EXPECT_EQ(doc.LoadedBytes(), Get(Path("v.txt")));
     EXPECT_EQ(buffer, QByteArray("a\nb\r\nc"));
 }
 
@@ -224,16 +224,16 @@ TEST_F(DocumentTest, FailuresChangeNothingAndClearForgets) {
     EXPECT_THROW(doc.Open(Dir.path()), EFileError);
     EXPECT_THROW(doc.Save(Path("no-folder/x.txt"), "b\n"), EFileError);
     EXPECT_EQ(doc.FileName(), file);
-    EXPECT_EQ(doc.FileBytes(), QByteArray("\xFF\xFE"
-                                          "a\0\n\0",
-                                          6));
+    EXPECT_EQ(doc.LoadedBytes(), QByteArray("\xFF\xFE"
+                                            "a\0\n\0",
+                                            6));
     EXPECT_EQ(doc.Encoding(), "ucs2le");
     EXPECT_EQ(doc.LineEnding(), lekLF);
     EXPECT_EQ(doc.CheckDisk(), TDiskChange::None);
 
     doc.Clear();
     EXPECT_EQ(doc.FileName(), QString());
-    EXPECT_EQ(doc.FileBytes(), QByteArray());
+    EXPECT_EQ(doc.LoadedBytes(), QByteArray());
     EXPECT_EQ(doc.Encoding(), "utf8");
     EXPECT_EQ(doc.LineEnding(), lekLF);
     EXPECT_EQ(doc.DiskIdentity().State, fsUnknown);
@@ -269,4 +269,105 @@ TEST_F(DocumentTest, ChangesByOthersAgainstOurOwnSaves) {
     EXPECT_EQ(doc.ForeignChange(file), TDiskChange::None);
     doc.Save(file, "back\n");
     EXPECT_EQ(doc.CheckDisk(), TDiskChange::None);
+}
+
+// Large files are read in pieces of 1 MiB straight into the editor: a
+// character, a CR LF or an LF CR cut by the end of a piece, or a byte that
+// is no UTF-8 far into the file, gives what reading the file whole gives;
+// the document keeps a copy of the bytes only where the editor's text is not
+// them.
+TEST_F(DocumentTest, FilesReadInPiecesAsWhole) {
+    const qsizetype piece = qsizetype(1) << 20;
+    const struct {
+        QByteArray Middle; // placed across the end of the first piece
+        qsizetype Before;  // bytes of it before that end
+    } cases[] = {
+        {"\xC3\xA9", 1},
+        {"\xE2\x82\xAC", 1},
+        {"\xE2\x82\xAC", 2},
+        {"\xF0\x9F\x98\x80", 1},
+        {"\xF0\x9F\x98\x80", 3},
+        {"\xF0\x9F\x98\x80", 4},
+        {"\r\n", 1},
+        {"\n\r", 1},
+        {"\n\r", 2},
+        {"\r\r\n", 2},
+        {"\n\n\r", 2},
+        {"\xE9", 0},
+        {"\xC3", 1},
+        {"\r\n\xC3\xA9", 3},
+        {"\xC3\xA9\r\n", 3},
+        {"\xC3\xA9\n\r", 3},
+    };
+    for (const bool bom : {false, true}) {
+        for (const auto& c : cases) {
+            QByteArray bytes = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+            bytes += QByteArray(piece - c.Before - bytes.size(), 'x') + c.Middle + QByteArray(100, 'y');
+            const std::string where =
+                Shown(c.Middle) + " at " + std::to_string(c.Before) + (bom ? " BOM" : "");
+            const QString file = Path("big.txt");
+            Put(file, bytes);
+            const QByteArray encoding = DetectEncoding(bytes);
+            const QByteArray decoded = DecodeText(bytes, encoding);
+            const TLineEndingKind kind = DetectLineEnding(decoded);
+            const QByteArray expected = TextForEditor(decoded, kind);
+            TDocument doc;
+            EXPECT_EQ(doc.Open(file), expected) << where;
+            EXPECT_EQ(doc.Encoding(), encoding) << where;
+            EXPECT_EQ(doc.LineEnding(), kind) << where;
+            EXPECT_EQ(doc.KeepsByteCopy(), expected != (bom ? bytes.sliced(3) : bytes)) << where;
+            EXPECT_EQ(doc.LoadedBytes(), bytes) << where;
+            EXPECT_EQ(doc.LoadedBytes(expected), bytes) << where;
+        }
+    }
+}
+
+// Reinterpret after another program changed the file: an unedited text
+// still holds the bytes that were read, and a kept copy is the bytes; an
+// edited UTF-8 text has neither, so the file is read again, and a file that
+// no longer holds those bytes (even rewritten with as many bytes within one
+// tick of the clock) gives a clear error instead of other bytes. A file with
+// a new date but the same bytes serves. Once the editor shows the bytes as
+// other text, the document keeps them.
+TEST_F(DocumentTest, ReinterpretAfterTheFileChangedOnDisk) {
+    const QString file = Path("c.txt");
+    const QByteArray ours = "caf\xC3\xA9\n";
+    Put(file, ours);
+    TDocument doc;
+    const QByteArray text = doc.Open(file);
+    EXPECT_FALSE(doc.KeepsByteCopy());
+    Put(file, ours); // the same bytes, written anew
+    EXPECT_EQ(doc.LoadedBytes(), ours);
+    for (const QByteArray& theirs : {QByteArray("other text, longer\n"), QByteArray("cafe!\n")}) {
+        Put(file, theirs);
+        EXPECT_EQ(doc.LoadedBytes(text), ours) << Shown(theirs);
+        doc.AcceptDiskState(); // the user kept the text: the bytes are still not those on disk
+        try {
+            doc.Reinterpret("cp1252"); // edited: no editor text to go by
+            ADD_FAILURE() << "no error for " << Shown(theirs);
+        } catch (const EFileError& e) {
+            EXPECT_EQ(e.Message(), rsLoadedBytesChanged.Text().arg(file));
+        }
+        EXPECT_EQ(doc.Encoding(), "utf8");
+        EXPECT_FALSE(doc.KeepsByteCopy());
+    }
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_THROW(doc.LoadedBytes(), EFileError);
+    EXPECT_EQ(doc.Reinterpret("cp1252", text), "caf\xC3\x83\xC2\xA9\n");
+    EXPECT_TRUE(doc.KeepsByteCopy());
+    EXPECT_EQ(doc.Reinterpret("utf8"), text);
+
+    // Windows-1252: the editor's text is not the bytes, so they are kept.
+    Put(file, "caf\xE9\n");
+    EXPECT_EQ(doc.Open(file), "caf\xC3\xA9\n");
+    EXPECT_TRUE(doc.KeepsByteCopy());
+    Put(file, "theirs\n");
+    EXPECT_EQ(doc.Reinterpret("cp850"), "caf\xC3\x9A\n");
+
+    // A save in UTF-8 is the editor's text again: no copy, read back alike.
+    doc.SetEncoding("utf8bom");
+    doc.Save(file, "saved\n");
+    EXPECT_FALSE(doc.KeepsByteCopy());
+    EXPECT_EQ(doc.LoadedBytes(), "\xEF\xBB\xBFsaved\n");
+    EXPECT_EQ(doc.LoadedBytes(QByteArrayView("saved\n")), "\xEF\xBB\xBFsaved\n");
 }

@@ -1147,3 +1147,36 @@ TEST_F(TextFileTest, KilledSaveInPlaceKeepsTheOldContentSomewhere) {
     EXPECT_EQ(outcome, "hard link: 0 emptied, 0 mixed without a copy of the old content\n"
                        "read-only folder: 0 emptied, 0 mixed without a copy of the old content\n");
 }
+
+// A text cut into two pieces where the open of a large file cuts it (no
+// UTF-8 sequence and no line break the second piece may complete): both
+// checks agree with those of the whole text, at every cut.
+TEST(PiecewiseChecks, CutsWhereNothingSpansThePieces) {
+    EXPECT_EQ(CompleteUtf8Length("a\xC3"), 1);
+    EXPECT_EQ(CompleteUtf8Length("a\xC3\xA9"), 3);
+    EXPECT_EQ(CompleteUtf8Length("\xF0\x9F\x98"), 0);
+    EXPECT_EQ(CompleteUtf8Length("\x80\x80\x80\x80"), 4);
+    EXPECT_EQ(CompleteLineBreakLength("ab\r"), 2);
+    EXPECT_EQ(CompleteLineBreakLength("ab\r\n"), 4);
+    EXPECT_EQ(CompleteLineBreakLength("\r\r"), 1);
+    EXPECT_EQ(CompleteLineBreakLength("\n\n\r"), 3);
+    const QByteArray texts[] = {
+        "a\r\n\r\nb\n\rc\r\r\nd\n\n\re",
+        "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80x\r\n\xC3\xA9",
+        "caf\xE9 \xC3\xA9\r",
+        "\r\n\r\n\r\n",
+        "\n\r\n\r",
+        "ok\xE2\x82",
+    };
+    for (const QByteArray& text : texts) {
+        for (qsizetype at = 0; at <= text.size(); ++at) {
+            const QByteArrayView head(text.constData(), at);
+            const qsizetype cut = CompleteLineBreakLength(head.first(CompleteUtf8Length(head)));
+            const QByteArrayView first = QByteArrayView(text).first(cut);
+            const QByteArrayView rest = QByteArrayView(text).sliced(cut);
+            const std::string where = text.toPercentEncoding().toStdString() + " at " + std::to_string(at);
+            EXPECT_EQ(IsUtf8Structure(first) && IsUtf8Structure(rest), IsUtf8Structure(text)) << where;
+            EXPECT_EQ(HasLfCrBreak(first) || HasLfCrBreak(rest), HasLfCrBreak(text)) << where;
+        }
+    }
+}
