@@ -142,3 +142,29 @@ host_running() {
     lock=$(ls "$tmp/run"/MirvelZettel_*.lock 2>/dev/null | head -n 1)
     [ -n "$lock" ] && ! flock -n "$lock" true
 }
+
+# in_private_session_bus "$0" "$@": runs the script again inside a session
+# bus of its own, so that the accessibility bus is the test's alone. The bus
+# daemons talk on standard error, which goes nowhere; the script's own
+# messages go to the standard error it was started with (fd 9).
+in_private_session_bus() {
+    if [ -z "${MIRVEL_IN_SESSION_BUS:-}" ]; then
+        command -v dbus-run-session >/dev/null 2>&1 ||
+            fail "dbus-run-session is not installed (see scripts/setup-deps.sh)"
+        exec 9>&2
+        MIRVEL_IN_SESSION_BUS=1 exec dbus-run-session -- sh "$@" 2>/dev/null
+    fi
+    if { true >&9; } 2>/dev/null; then exec 2>&9; fi
+}
+
+# accessibility_on: the accessibility bus with toolkit accessibility switched
+# on, as a desktop starts it; $PY is a python3 that has pyatspi.
+accessibility_on() {
+    "$PY" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed (see scripts/setup-deps.sh)"
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
+        fail "cannot start the accessibility bus (at-spi2-core)"
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
+        fail "cannot switch toolkit accessibility on"
+}
+PY=/usr/bin/python3

@@ -7,29 +7,14 @@
 # xdg-open on PATH writes down the environment it was given. Once with no
 # GLIBC_TUNABLES at all, once with a value of the user's own.
 
-# A private session bus, so that the accessibility bus is ours alone (its
-# daemons talk on standard error; this test's own messages go to fd 9).
-if [ -z "${MIRVEL_IN_SESSION_BUS:-}" ]; then
-    command -v dbus-run-session >/dev/null 2>&1 ||
-        { echo "FAIL: dbus-run-session is not installed (see scripts/setup-deps.sh)" >&2; exit 1; }
-    exec 9>&2
-    MIRVEL_IN_SESSION_BUS=1 exec dbus-run-session -- sh "$0" "$@" 2>/dev/null
-fi
-if { true >&9; } 2>/dev/null; then exec 2>&9; fi
-
 . "$(dirname "$0")/lib.sh"
+in_private_session_bus "$0" "$@"
 need_program Xvfb xdpyinfo xdotool dbus-send
-PY=/usr/bin/python3
-"$PY" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed (see scripts/setup-deps.sh)"
 make_tmp childenv
 start_xvfb
 private_home bin
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY MIRVEL_NO_HUGEPAGES GLIBC_TUNABLES
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
-    fail "cannot start the accessibility bus (at-spi2-core)"
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
-    fail "cannot switch toolkit accessibility on"
+accessibility_on
 
 # The stand-in for the desktop's opener: Qt starts xdg-open for a folder.
 cat >"$tmp/bin/xdg-open" <<EOF2

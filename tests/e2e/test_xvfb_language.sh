@@ -3,18 +3,10 @@
 # A German desktop user starts Mirvel: the help on the console, the window
 # title and the menus are German,
 # read through the real AT-SPI tree on a private X server and session bus.
-if [ -z "${MIRVEL_IN_SESSION_BUS:-}" ]; then
-    command -v dbus-run-session >/dev/null 2>&1 ||
-        { echo "FAIL: dbus-run-session is not installed (see scripts/setup-deps.sh)" >&2; exit 1; }
-    exec 9>&2
-    MIRVEL_IN_SESSION_BUS=1 exec dbus-run-session -- sh "$0" "$@" 2>/dev/null
-fi
-if { true >&9; } 2>/dev/null; then exec 2>&9; fi
 
 . "$(dirname "$0")/lib.sh"
+in_private_session_bus "$0" "$@"
 need_program Xvfb xdpyinfo xdotool dbus-send
-PY=/usr/bin/python3
-"$PY" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed (see scripts/setup-deps.sh)"
 make_tmp language
 private_home
 unset LANG LC_MESSAGES
@@ -27,9 +19,7 @@ head -n 1 "$tmp/help.txt" | grep -q '^Aufruf: mirvel' || fail "--help is not Ger
 [ ! -e "$tmp/app/languages" ] || fail "--help wrote the catalogs"
 
 start_xvfb
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
-    fail "cannot switch toolkit accessibility on (at-spi2-core)"
+accessibility_on
 
 # Every menu and menu item name of the process, one per line.
 cat >"$tmp/menus.py" <<'EOF'

@@ -11,18 +11,8 @@
 # object name. Then the same on a long line that has no line break, where the
 # window must keep answering.
 
-# A private session bus, so that the accessibility bus is ours alone. Its
-# daemons talk on standard error, which the bus session sends nowhere; this
-# test's own messages go to the standard error it was started with (fd 9).
-if [ -z "${MIRVEL_IN_SESSION_BUS:-}" ]; then
-    command -v dbus-run-session >/dev/null 2>&1 ||
-        { echo "FAIL: dbus-run-session is not installed (see scripts/setup-deps.sh)" >&2; exit 1; }
-    exec 9>&2
-    MIRVEL_IN_SESSION_BUS=1 exec dbus-run-session -- sh "$0" "$@" 2>/dev/null
-fi
-if { true >&9; } 2>/dev/null; then exec 2>&9; fi
-
 . "$(dirname "$0")/lib.sh"
+in_private_session_bus "$0" "$@"
 fail_details() {
     if [ -n "$tmp" ] && [ -s "$tmp/heard.log" ]; then
         echo "--- heard:"
@@ -30,19 +20,13 @@ fail_details() {
     fi
 }
 need_program Xvfb xdpyinfo xdotool dbus-send
-PY=/usr/bin/python3
-"$PY" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed (see scripts/setup-deps.sh)"
 make_tmp reader
 start_xvfb
 private_home
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
 
 # The accessibility bus, with toolkit accessibility on, as a desktop starts it.
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
-    fail "cannot start the accessibility bus (at-spi2-core)"
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
-    fail "cannot switch toolkit accessibility on"
+accessibility_on
 
 # The listener writes one JSON line per event it hears from a text object,
 # and one per change of a name.
