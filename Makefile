@@ -3,7 +3,7 @@
 #
 # Both share one build tree. The package check runs again only when
 # scripts/setup-deps.sh changed, CMake's configure only when there is no build
-# tree yet or the packages or CMakeLists.txt changed (the stamp files in the
+# tree yet or the packages, CMakeLists.txt or third_party changed (the stamp files in the
 # build tree remember it); `make run` builds the program only when one of its
 # source files is newer than its last build.
 #
@@ -35,7 +35,7 @@ $(DEPS_STAMP): scripts/setup-deps.sh
 	@mkdir -p $(BUILD_DIR) && touch $@
 
 # A tree that exists keeps its -Werror choice unless WERROR is given.
-$(CONFIGURE_STAMP): $(DEPS_STAMP) CMakeLists.txt
+$(CONFIGURE_STAMP): $(DEPS_STAMP) CMakeLists.txt $(wildcard third_party/*/*)
 	@if [ -f $(CACHE) ]; then werror="$(if $(WERROR),-DMIRVEL_WERROR=$(WERROR))"; \
 	else werror="-DMIRVEL_WERROR=$(or $(WERROR),$(DEFAULT_WERROR))"; fi; \
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $$werror >/dev/null
@@ -55,7 +55,7 @@ build: configure
 # it runs only when a file the program is built from is newer than the last
 # build made here.
 PROGRAM_STAMP = $(BUILD_DIR)/.stamp-program
-PROGRAM_SOURCES := $(shell find src resources cmake -type f 2>/dev/null) CMakeLists.txt
+PROGRAM_SOURCES := $(shell find src resources cmake third_party -type f 2>/dev/null) CMakeLists.txt
 
 program: configure $(PROGRAM_STAMP)
 

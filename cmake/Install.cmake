@@ -14,6 +14,15 @@ if(MIRVEL_INSTALL_STRIP)
   install(CODE "if(NOT CMAKE_INSTALL_DO_STRIP)\n  set(CMAKE_INSTALL_DO_STRIP TRUE)\nendif()")
 endif()
 install(TARGETS mirvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The patched editor library is Mirvel's own: it lives in a folder of its own,
+# found through the program's run path, and brings Scintilla's licence.
+if(TARGET mirvel_qscintilla)
+  install(TARGETS mirvel_qscintilla LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/mirvel)
+  file(RELATIVE_PATH _libdir ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/mirvel)
+  set_target_properties(mirvel PROPERTIES INSTALL_RPATH "$ORIGIN/${_libdir}")
+  install(FILES ${MIRVEL_QSCINTILLA_SOURCE_DIR}/scintilla/src/License.txt
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/mirvel RENAME Scintilla-License.txt)
+endif()
 
 install(FILES ${MIRVEL_RESOURCES}/mirvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/mirvel)

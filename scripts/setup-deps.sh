@@ -4,7 +4,7 @@
 # else. Idempotent: when everything is there it only checks and returns.
 set -e
 PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-libqscintilla2-qt6-dev libpcre2-dev libgtest-dev libgmock-dev libbenchmark-dev
+patch libpcre2-dev libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool x11-utils fiu-utils acl qt6-base-private-dev
 at-spi2-core dbus-daemon dbus-bin python3-pyatspi
 qt6-translations-l10n qt6-l10n-tools libqscintilla2-qt6-l10n clang-format

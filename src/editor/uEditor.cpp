@@ -14,13 +14,16 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QUrl>
 #include <QWheelEvent>
 #include <optional>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 
 // Scintilla's document loader interface (ILoader): QScintilla does not install
 // that header, the layout below is the one its Scintilla exports. It must have
@@ -87,6 +90,9 @@ TEditor::TEditor(QWidget* parent)
                     if (FUnstyledTo > pos) FUnstyledTo = std::max<qsizetype>(pos, FUnstyledTo - length);
                     if (FUnstyledFrom > pos) FUnstyledFrom = std::max<qsizetype>(pos, FUnstyledFrom - length);
                 }
+                // A change at or after the remembered place leaves its column.
+                if ((type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) && pos < FColumnKnown.Pos)
+                    FColumnKnown.Document = nullptr;
             });
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -180,6 +186,9 @@ void TEditor::setLexer(QsciLexer* lexer) {
 // kerning; with word wrap such a line may break at any character). Text comes
 // in with style 0, which differs from both: a typed character needs no
 // restyling, so the layout made for the caret stays valid for the paint.
+// In a font whose printable ASCII characters share one advance (the usual
+// fixed-pitch case), Scintilla measures runs of them by multiplication, so only
+// the other characters alternate and ASCII runs keep one style.
 // Longer runs of new text in a long line are alternated when Scintilla asks
 // for styling (SCN_STYLENEEDED, no lexer); answering also stops it asking
 // again on every paint, which re-checked every cached layout byte by byte.
@@ -222,6 +231,25 @@ struct TSciTextRange {
 
 bool IsLead(unsigned char c) {
     return (c & 0xC0) != 0x80;
+}
+
+bool IsPrintableAscii(unsigned char c) {
+    return c >= ' ' && c <= '~';
+}
+
+// Whether the font gives every printable ASCII character one advance and
+// does not kern between them; the editor then measures runs of them by
+// multiplication (as it decides from the same widths).
+bool FontMeasuresAsciiByCount(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    QString ascii;
+    for (char c = ' '; c <= '~'; ++c)
+        ascii += QLatin1Char(c);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char(' '));
+    if (width <= 0) return false;
+    for (QChar c : ascii)
+        if (std::abs(metrics.horizontalAdvance(c) - width) > 0.001) return false;
+    return std::abs(metrics.horizontalAdvance(ascii) - width * ascii.size()) <= 0.01;
 }
 } // namespace
 
@@ -266,22 +294,36 @@ void TEditor::AlternateRun(qsizetype from, qsizetype to, qsizetype lineStart, qs
         from > lineStart ? int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(from - 1))) : 0;
     const int right = to < lineEnd ? int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(to))) : 0;
     char style = left == LongLineStyles[0] ? LongLineStyles[1] : LongLineStyles[0];
-    // The last character's style, after as many changes as there are leads.
+    // In a font that measures printable ASCII by count, runs of it keep one
+    // style (one measurement by multiplication); every other character still
+    // changes style, so that its width comes from the cache.
+    auto changes = [this, text](qsizetype at, qsizetype previousLead) {
+        return IsLead(text[at]) &&
+               (!FAsciiByCount || !IsPrintableAscii(text[at]) || !IsPrintableAscii(text[previousLead]));
+    };
+    // The last character's style, after as many changes as there are.
     qsizetype leads = 0;
-    for (qsizetype i = 1; i <= lastLead; ++i)
-        leads += IsLead(text[i]);
+    for (qsizetype i = 1, previous = 0; i <= lastLead; ++i)
+        if (IsLead(text[i])) {
+            leads += changes(i, previous);
+            previous = i;
+        }
     const char lastStyle =
         leads % 2 ? (style == LongLineStyles[0] ? LongLineStyles[1] : LongLineStyles[0]) : style;
     const bool clashAtEnd = lastStyle == right;
     SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(from), 0L);
     QByteArray styles;
+    qsizetype previous = 0;
     for (qsizetype chunk = 0; chunk < to - from; chunk += StyleChunk) {
         const qsizetype n = std::min(StyleChunk, to - from - chunk);
         styles.resize(n);
         for (qsizetype i = 0; i < n; ++i) {
             const qsizetype at = chunk + i;
-            if (at > 0 && IsLead(text[at]))
-                style = style == LongLineStyles[0] ? LongLineStyles[1] : LongLineStyles[0];
+            if (at > 0 && IsLead(text[at])) {
+                if (changes(at, previous))
+                    style = style == LongLineStyles[0] ? LongLineStyles[1] : LongLineStyles[0];
+                previous = at;
+            }
             // Style 0 differs from both neighbours of the last character.
             styles[i] = clashAtEnd && at >= lastLead ? char(0) : style;
         }
@@ -381,6 +423,7 @@ void TEditor::AfterNewText() {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     FForcedModified = false;
+    FColumnKnown.Document = nullptr; // a new document may reuse the old one's address
     // Style the first screen's long lines before anything lays them out.
     FUnstyledFrom = 0;
     FUnstyledTo = TextLength();
@@ -422,7 +465,59 @@ int TEditor::CaretLine() const {
 
 int TEditor::CaretColumn() const {
     const long pos = SendScintilla(SCI_GETCURRENTPOS);
-    return static_cast<int>(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(pos))) + 1;
+    return static_cast<int>(ColumnOf(pos)) + 1;
+}
+
+// Scintilla counts a column from the line start on every question, and both
+// the status bar and QScintilla's caret signal ask after every caret move: in
+// a line of many megabytes that walk is most of a key's cost. So the last
+// answer is remembered and the next one on that line counts only the
+// characters in between (tabs to the next tab stop, as Scintilla does; the
+// text is UTF-8, so a character is a byte that does not continue another).
+qsizetype TEditor::ColumnOf(qsizetype pos) const {
+    const auto characters = [](const char* text, qsizetype n) {
+        qsizetype count = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        return count;
+    };
+    const auto direct = [this](unsigned int msg, qsizetype w, qsizetype l = 0) {
+        return qsizetype(ScintillaDirect(this, msg, uintptr_t(w), intptr_t(l)));
+    };
+    void* doc = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    const qsizetype line = direct(SCI_LINEFROMPOSITION, pos);
+    const qsizetype lineStart = direct(SCI_POSITIONFROMLINE, line);
+    const qsizetype lineEnd = direct(SCI_GETLINEENDPOSITION, line);
+    const int tab = std::max(1, int(direct(SCI_GETTABWIDTH, 0)));
+    pos = std::clamp(pos, lineStart, lineEnd);
+    TColumnKnown& known = FColumnKnown;
+    const bool sameLine =
+        known.Document == doc && known.LineStart == lineStart && known.Tab == tab && known.Pos <= lineEnd;
+    qsizetype column = -1;
+    if (sameLine && pos >= known.Pos) {
+        column = known.Column;
+        // Character counts between tabs; each tab to the next stop.
+        for (qsizetype from = known.Pos; column >= 0 && from < pos;) {
+            const char* text = reinterpret_cast<const char*>(direct(SCI_GETRANGEPOINTER, from, pos - from));
+            if (!text) {
+                column = -1;
+                break;
+            }
+            const void* t = std::memchr(text, '\t', size_t(pos - from));
+            const qsizetype to = t ? from + (static_cast<const char*>(t) - text) : pos;
+            column += characters(text, to - from);
+            if (to < pos) column = (column / tab + 1) * tab;
+            from = t ? to + 1 : pos;
+        }
+    } else if (sameLine && pos - lineStart > known.Pos - pos) {
+        // Back on the same line: without a tab in between, fewer characters.
+        const char* text = reinterpret_cast<const char*>(direct(SCI_GETRANGEPOINTER, pos, known.Pos - pos));
+        if (text && !std::memchr(text, '\t', size_t(known.Pos - pos)))
+            column = known.Column - characters(text, known.Pos - pos);
+    }
+    if (column < 0) column = direct(SCI_GETCOLUMN, pos);
+    known = {doc, lineStart, pos, column, tab};
+    return column;
 }
 
 bool TEditor::IsModified() const {
@@ -470,6 +565,7 @@ void TEditor::SetEditorFont(const QString& name, int pixelHeight, int styleBits)
     f.setUnderline(styleBits & 4);
     f.setStrikeOut(styleBits & 8);
     setFont(f);
+    FAsciiByCount = FontMeasuresAsciiByCount(f);
     // Without a lexer QScintilla takes the font for the default style only;
     // copy it to every style so that the whole text follows.
     SendScintilla(SCI_STYLECLEARALL);

@@ -96,6 +96,8 @@ public:
     // 1-based caret line and display column (tabs expanded).
     int CaretLine() const;
     int CaretColumn() const;
+    // Scintilla's column of pos (tabs expanded), 0-based.
+    qsizetype ColumnOf(qsizetype pos) const;
 
     bool IsModified() const;
     // Setting the flag marks text that differs from the file although no edit
@@ -123,6 +125,10 @@ public:
     // Lines at least this long (line break included) are laid out through
     // Scintilla's cache of measured runs; see StyleLongLines.
     static constexpr qsizetype LongLineBytes = 16 * 1024;
+    // Whether the font lets Scintilla measure runs of printable ASCII by
+    // multiplication; long lines then alternate styles only around the
+    // other characters.
+    bool MeasuresAsciiByCount() const { return FAsciiByCount; }
     // QScintilla's, plus: without a highlighter the document is styled here
     // (long lines only) instead of by a lexer left over from the last one.
     void setLexer(QsciLexer* lexer = nullptr) override;
@@ -234,6 +240,17 @@ private:
     void StyleNewRuns(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd);
     void AlternateRun(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd);
     qsizetype FUnstyledFrom = 0;
+    // Whether the font measures ASCII by count; decides how long lines alternate styles.
+    bool FAsciiByCount = false;
+    // The last column answered (see ColumnOf); Document null when unknown.
+    struct TColumnKnown {
+        void* Document = nullptr;
+        qsizetype LineStart = 0;
+        qsizetype Pos = 0;
+        qsizetype Column = 0;
+        int Tab = 8;
+    };
+    mutable TColumnKnown FColumnKnown;
     qsizetype FUnstyledTo = 0;
     // What every new text needs once it is the editor's document.
     void AfterNewText();

@@ -159,9 +159,15 @@ long AnswerFromStart(const TEditor* editor, unsigned int msg, long lParam, const
 // reaches its own exported SendScintilla through the dynamic linker, so the
 // definition here is the one that runs for it too (a test checks that it
 // does). For a TEditor, the two questions counted from the start are
-// answered from the editor's character index; every other message goes on to
+// answered from the editor's character index, and a column question from the
+// column it last answered (TEditor::ColumnOf); every other message goes on to
 // Scintilla unchanged, through Scintilla's direct-call interface.
 long QsciScintillaBase::SendScintilla(unsigned int msg, unsigned long wParam, long lParam) const {
+    // QScintilla asks for the caret's column after every caret move; the
+    // editor answers from the last column it knows on that line.
+    if (msg == SCI_GETCOLUMN)
+        if (const auto* editor = qobject_cast<const TEditor*>(this))
+            return static_cast<long>(editor->ColumnOf(static_cast<qsizetype>(wParam)));
     if (msg != SCI_COUNTCHARACTERS && msg != SCI_POSITIONRELATIVE)
         return static_cast<long>(ScintillaDirect(this, msg, wParam, lParam));
     if (wParam == 0)

@@ -105,6 +105,12 @@ fi
 licence="$share/licenses/mirvel/LICENSE"
 [ -f "$licence" ] || fail "no licence at $licence"
 grep -q 'GNU GENERAL PUBLIC LICENSE' "$licence" || fail "$licence is not the GPL"
+if ldd "$MIRVEL_BIN" | grep -q libmirvel-qscintilla; then
+    # The patched editor library comes along, with its licence.
+    ls "$tmp"/lib*/mirvel/libmirvel-qscintilla.so* >/dev/null 2>&1 ||
+        fail "libmirvel-qscintilla.so was not installed under $tmp/lib*/mirvel"
+    [ -f "$share/licenses/mirvel/Scintilla-License.txt" ] || fail "Scintilla's licence was not installed"
+fi
 
 # The installed binary is stripped and answers without a display.
 bin="$tmp/bin/mirvel"

@@ -44,23 +44,31 @@ class TestLongLines : public QObject {
     Q_OBJECT
 
     // Every character of the line is a style run of its own (so Scintilla
-    // takes its width from the position cache), and all of its styles look
-    // like style 0.
+    // takes its width from the position cache), except that in a font which
+    // measures printable ASCII by count, runs of it may share one style; all
+    // of the styles look like style 0.
     static void CheckCharacterRuns(TEditor* e, int line) {
         const qsizetype start = e->LineStart(line), end = e->LineEnd(line);
         const QByteArray text = e->TextRange(start, end).toByteArray();
+        auto ascii = [](char c) { return c >= ' ' && c <= '~'; };
         int previous = -1;
-        int clashes = 0;
+        char previousLead = 0;
+        int clashes = 0, shared = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const int style = int(Sci(e, QsciScintillaBase::SCI_GETSTYLEAT, start + i));
             if (!IsLead(text[i])) {
                 QCOMPARE(style, previous); // a character's bytes share its style
                 continue;
             }
-            clashes += style == previous;
+            const bool mayShare = e->MeasuresAsciiByCount() && i > 0 && ascii(text[i]) && ascii(previousLead);
+            clashes += style == previous && !mayShare;
+            shared += style == previous && mayShare;
             previous = style;
+            previousLead = text[i];
         }
         QCOMPARE(clashes, 0);
+        // Words of ASCII are one run each when they may be.
+        QCOMPARE(shared > 0, e->MeasuresAsciiByCount());
         for (int style : {1, 2}) {
             QCOMPARE(Sci(e, QsciScintillaBase::SCI_STYLEGETFORE, style),
                      Sci(e, QsciScintillaBase::SCI_STYLEGETFORE, 0));
@@ -179,6 +187,30 @@ private slots:
             perKey << restyled;
         }
         QCOMPARE(perKey[1], perKey[0]);
+    }
+
+    // Far along a long line characters keep their widths: past some hundred
+    // million pixels, single-precision positions could no longer tell
+    // neighbouring characters apart. The line repeats one 35-byte period of
+    // words, so its last period must measure as its first.
+    void farColumnsKeepTheirWidths() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TEditor* e = w.Editor();
+        e->SetFontPixelHeight(100);
+        const qsizetype period = 35, bytes = period * 90'000;
+        const QByteArray line = Words(bytes);
+        QCOMPARE(line.size(), bytes);
+        e->SetTextBytes(line);
+        auto x = [e](qsizetype pos) { return Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos); };
+        QVERIFY(x(bytes) - x(0) > (1L << 27));
+        for (qsizetype i = 1; i <= period; ++i) {
+            if (!IsLead(line[bytes - i]) || !IsLead(line[period - i])) continue;
+            QVERIFY2(std::abs((x(bytes) - x(bytes - i)) - (x(period) - x(period - i))) <= 1,
+                     qPrintable(QStringLiteral("%1 bytes before the end").arg(i)));
+        }
     }
 
     // The word under the caret is searched and marked only near the part of a
