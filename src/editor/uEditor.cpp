@@ -463,6 +463,14 @@ int TEditor::CaretLine() const {
     return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos))) + 1;
 }
 
+void TEditor::setWrapMode(WrapMode mode) {
+    QsciScintilla::setWrapMode(mode);
+    // Without wrapping QScintilla keeps only the caret line's layout: every
+    // other line painted pushed it out, and a long caret line was laid out
+    // whole again after each key. Keep the layouts of the lines on screen.
+    if (mode == WrapNone) SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+}
+
 int TEditor::CaretColumn() const {
     const long pos = SendScintilla(SCI_GETCURRENTPOS);
     return static_cast<int>(ColumnOf(pos)) + 1;

@@ -96,6 +96,7 @@ public:
     // 1-based caret line and display column (tabs expanded).
     int CaretLine() const;
     int CaretColumn() const;
+    void setWrapMode(WrapMode mode) override;
     // Scintilla's column of pos (tabs expanded), 0-based.
     qsizetype ColumnOf(qsizetype pos) const;
 
