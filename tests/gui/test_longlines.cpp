@@ -200,42 +200,45 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         TEditor* e = w.Editor();
-        QByteArray line = Words(6 * TEditor::LongLineBytes);
-        for (qsizetype i = 0, spaces = 0; i < line.size(); ++i)
-            if (line[i] == ' ' && ++spaces % 7 == 0) line[i] = '\t';
-        e->SetTextBytes("short\n" + line + "\nshort\n");
-        w.grab();
-        auto xs = [e] {
-            const qsizetype start = e->LineStart(1), end = e->LineEnd(1);
-            const QByteArray text = e->TextRange(start, end).toByteArray();
-            const long x0 = Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, start);
-            QList<long> out;
-            for (qsizetype i = 0; i < text.size(); ++i)
-                if (IsLead(text[i]))
-                    out << Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, start + i) - x0;
-            out << Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, end) - x0;
-            return out;
-        };
         const int tab = int(Sci(e, QsciScintillaBase::SCI_GETTABWIDTH));
-        for (const double where : {0.01, 0.5, 0.99}) {
-            const qsizetype start = e->LineStart(1), length = e->LineEnd(1) - start;
-            qsizetype at = start + qsizetype(length * where);
-            while (!IsLead(e->TextRange(at, at + 1).toByteArray()[0]))
-                ++at;
-            // Typed, then a character deleted further on, the caret staying
-            // in the line (whose layout is the one kept for the caret).
-            for (const bool typing : {true, false}) {
-                e->SelectRange(typing ? at : at + 20, typing ? at : at + 20);
-                if (typing)
-                    Type(e, QStringLiteral("zé日"));
-                else
-                    QTest::keyClick(e, Qt::Key_Delete);
-                w.grab();
-                const QList<long> changed = xs();
-                // A new tab width of the same value lays every line out afresh.
-                Sci(e, QsciScintillaBase::SCI_SETTABWIDTH, tab);
-                w.grab();
-                QCOMPARE(changed, xs());
+        // With tabs (whose widths change with what comes before) and without.
+        for (const bool tabs : {true, false}) {
+            QByteArray line = Words(6 * TEditor::LongLineBytes);
+            for (qsizetype i = 0, spaces = 0; tabs && i < line.size(); ++i)
+                if (line[i] == ' ' && ++spaces % 7 == 0) line[i] = '\t';
+            e->SetTextBytes("short\n" + line + "\nshort\n");
+            w.grab();
+            auto xs = [e] {
+                const qsizetype start = e->LineStart(1), end = e->LineEnd(1);
+                const QByteArray text = e->TextRange(start, end).toByteArray();
+                const long x0 = Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, start);
+                QList<long> out;
+                for (qsizetype i = 0; i < text.size(); ++i)
+                    if (IsLead(text[i]))
+                        out << Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, start + i) - x0;
+                out << Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, end) - x0;
+                return out;
+            };
+            for (const double where : {0.01, 0.5, 0.99}) {
+                const qsizetype start = e->LineStart(1), length = e->LineEnd(1) - start;
+                qsizetype at = start + qsizetype(length * where);
+                while (!IsLead(e->TextRange(at, at + 1).toByteArray()[0]))
+                    ++at;
+                // Typed, then a character deleted further on, the caret staying
+                // in the line (whose layout is the one kept for the caret).
+                for (const bool typing : {true, false}) {
+                    e->SelectRange(typing ? at : at + 20, typing ? at : at + 20);
+                    if (typing)
+                        Type(e, QStringLiteral("zé日"));
+                    else
+                        QTest::keyClick(e, Qt::Key_Delete);
+                    w.grab();
+                    const QList<long> changed = xs();
+                    // A new tab width of the same value lays every line out afresh.
+                    Sci(e, QsciScintillaBase::SCI_SETTABWIDTH, tab);
+                    w.grab();
+                    QCOMPARE(changed, xs());
+                }
             }
         }
     }
