@@ -501,27 +501,37 @@ qsizetype TEditor::ColumnOf(qsizetype pos) const {
     TColumnKnown& known = FColumnKnown;
     const bool sameLine =
         known.Document == doc && known.LineStart == lineStart && known.Tab == tab && known.Pos <= lineEnd;
+    // The text of [from, to) up to Scintilla's gap: a pointer past it would
+    // make Scintilla move the gap, and with it the text in between.
+    const auto piece = [&direct](qsizetype from, qsizetype to) {
+        const qsizetype gap = direct(SCI_GETGAPPOSITION, 0);
+        if (from < gap && gap < to) to = gap;
+        return QByteArrayView(reinterpret_cast<const char*>(direct(SCI_GETRANGEPOINTER, from, to - from)),
+                              to - from);
+    };
     qsizetype column = -1;
     if (sameLine && pos >= known.Pos) {
         column = known.Column;
         // Character counts between tabs; each tab to the next stop.
-        for (qsizetype from = known.Pos; column >= 0 && from < pos;) {
-            const char* text = reinterpret_cast<const char*>(direct(SCI_GETRANGEPOINTER, from, pos - from));
-            if (!text) {
+        for (qsizetype from = known.Pos; from < pos;) {
+            const QByteArrayView text = piece(from, pos);
+            if (!text.data()) {
                 column = -1;
                 break;
             }
-            const void* t = std::memchr(text, '\t', size_t(pos - from));
-            const qsizetype to = t ? from + (static_cast<const char*>(t) - text) : pos;
-            column += characters(text, to - from);
-            if (to < pos) column = (column / tab + 1) * tab;
-            from = t ? to + 1 : pos;
+            const qsizetype t = text.indexOf('\t');
+            column += characters(text.data(), t < 0 ? text.size() : t);
+            if (t >= 0) column = (column / tab + 1) * tab;
+            from += t < 0 ? text.size() : t + 1;
         }
     } else if (sameLine && pos - lineStart > known.Pos - pos) {
         // Back on the same line: without a tab in between, fewer characters.
-        const char* text = reinterpret_cast<const char*>(direct(SCI_GETRANGEPOINTER, pos, known.Pos - pos));
-        if (text && !std::memchr(text, '\t', size_t(known.Pos - pos)))
-            column = known.Column - characters(text, known.Pos - pos);
+        column = known.Column;
+        for (qsizetype from = pos; column >= 0 && from < known.Pos;) {
+            const QByteArrayView text = piece(from, known.Pos);
+            column = text.data() && !text.contains('\t') ? column - characters(text.data(), text.size()) : -1;
+            from += text.size();
+        }
     }
     if (column < 0) column = direct(SCI_GETCOLUMN, pos);
     known = {doc, lineStart, pos, column, tab};

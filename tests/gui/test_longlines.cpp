@@ -4,6 +4,7 @@
 // the word marks search only the part on screen.
 #include "GuiTestSupport.h"
 
+#include "editor/uCharOffsets.h"
 #include "editor/uEditor.h"
 #include "main/uMain.h"
 
@@ -239,6 +240,46 @@ private slots:
                     w.grab();
                     QCOMPARE(changed, xs());
                 }
+            }
+        }
+    }
+
+    // The column the status bar shows (remembered per line, counted on from
+    // the last one asked) is Scintilla's own, whatever way the caret went:
+    // forwards and back over tabs and multi-byte characters, jumps, and after
+    // edits before and after the place last asked.
+    void caretColumnsAreScintillasOwn() {
+        TSandbox box;
+        TfrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TEditor* e = w.Editor();
+        e->SetTextBytes("a\tbé日\t\tc ζ\nxx\tyé\n" + Words(3000) + "\tq\n");
+        auto check = [e](qsizetype pos) {
+            const auto truth =
+                qsizetype(ScintillaDirect(e, QsciScintillaBase::SCI_GETCOLUMN, uintptr_t(pos)));
+            const qsizetype column = e->ColumnOf(pos);
+            QVERIFY2(column == truth,
+                     qPrintable(QStringLiteral("at %1: %2, not %3").arg(pos).arg(column).arg(truth)));
+        };
+        const qsizetype length = e->TextLength();
+        for (qsizetype pos = 0; pos <= length && !QTest::currentTestFailed(); ++pos)
+            check(pos);
+        for (qsizetype pos = length; pos >= 0 && !QTest::currentTestFailed(); --pos)
+            check(pos);
+        unsigned seed = 7;
+        for (int i = 0; i < 300 && !QTest::currentTestFailed(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const qsizetype pos = (seed >> 8) % (e->TextLength() + 1);
+            check(pos);
+            if (i % 10 == 0) {
+                // An edit before or after the place asked, moving Scintilla's gap.
+                seed = seed * 1103515245u + 12345u;
+                qsizetype at = (seed >> 8) % (e->TextLength() + 1);
+                while (at > 0 &&
+                       !IsLead(char(ScintillaDirect(e, QsciScintillaBase::SCI_GETCHARAT, uintptr_t(at)))))
+                    --at;
+                e->ReplaceRange(at, at, i % 20 ? QByteArray("\t") : QByteArray("日x"));
             }
         }
     }
