@@ -21,6 +21,7 @@
 #include <optional>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -484,10 +485,16 @@ int TEditor::CaretColumn() const {
 // text is UTF-8, so a character is a byte that does not continue another).
 qsizetype TEditor::ColumnOf(qsizetype pos) const {
     const auto characters = [](const char* text, qsizetype n) {
-        qsizetype count = 0;
-        for (qsizetype i = 0; i < n; ++i)
-            count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        return count;
+        // Eight bytes at a time: a continuation byte has bit 7 set, bit 6 clear.
+        qsizetype continuations = 0, i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 w;
+            std::memcpy(&w, text + i, 8);
+            continuations += std::popcount((w >> 7) & ~(w >> 6) & 0x0101010101010101ULL);
+        }
+        for (; i < n; ++i)
+            continuations += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+        return n - continuations;
     };
     const auto direct = [this](unsigned int msg, qsizetype w, qsizetype l = 0) {
         return qsizetype(ScintillaDirect(this, msg, uintptr_t(w), intptr_t(l)));
