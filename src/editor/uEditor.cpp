@@ -493,7 +493,7 @@ qsizetype TEditor::ColumnOf(qsizetype pos) const {
             continuations += std::popcount((w >> 7) & ~(w >> 6) & 0x0101010101010101ULL);
         }
         for (; i < n; ++i)
-            continuations += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+            continuations += !IsLead(text[i]);
         return n - continuations;
     };
     const auto direct = [this](unsigned int msg, qsizetype w, qsizetype l = 0) {

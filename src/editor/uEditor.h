@@ -241,6 +241,7 @@ private:
     void StyleNewRuns(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd);
     void AlternateRun(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd);
     qsizetype FUnstyledFrom = 0;
+    qsizetype FUnstyledTo = 0;
     // Whether the font measures ASCII by count; decides how long lines alternate styles.
     bool FAsciiByCount = false;
     // The last column answered (see ColumnOf); Document null when unknown.
@@ -252,7 +253,6 @@ private:
         int Tab = 8;
     };
     mutable TColumnKnown FColumnKnown;
-    qsizetype FUnstyledTo = 0;
     // What every new text needs once it is the editor's document.
     void AfterNewText();
     int FEolMode;
