@@ -14,9 +14,11 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -439,28 +441,158 @@ TSearchMatchArray FindAllMatches(const QList<QByteArray>& lines, QByteArrayView 
     return result;
 }
 
-TSearchMatchArray FindAllMatchesInText(QByteArrayView text, QByteArrayView pattern,
-                                       const TSearchOptions& options, QString& errorText, qint32 firstLine) {
-    errorText.clear();
-    TSearchMatchArray result;
-    TLineMatcher matcher;
-    if (!matcher.Prepare(pattern, options, errorText)) return result;
+TSearchSplit SearchSplit;
+
+namespace {
+
+// Where the runs of a text split among n threads begin: n starts (the first
+// 0), each just after a line break, ascending; fewer when breaks are scarce.
+// A cut never falls between the CR and LF of a pair.
+std::vector<qsizetype> RunStarts(QByteArrayView text, int n) {
+    const char* const d = text.data();
+    const qsizetype size = text.size();
+    std::vector<qsizetype> starts{0};
+    for (int i = 1; i < n; ++i) {
+        qsizetype at = std::max(size * i / n, starts.back());
+        if (at >= size) break;
+        // The line holding byte at - 1 belongs to the run before.
+        const char* e = FindLineBreak(d + (at > 0 ? at - 1 : 0), d + size);
+        if (e == d + size) break;
+        at = qsizetype(e - d) + (*e == '\r' && e + 1 < d + size && e[1] == '\n' ? 2 : 1);
+        if (at > starts.back()) starts.push_back(at);
+    }
+    return starts;
+}
+
+// What one run's search found: how many lines the run has, whether (and on
+// which of its lines) the engine failed, and, for the runs after the first,
+// their hits with line numbers counted from the run's first line, in blocks
+// that are filled once and never moved. A growing array would be copied, and
+// its fresh pages faulted in again, on every growth; blocks of some MiB also
+// get huge pages, whose faults are far fewer.
+struct TRunResult {
+    static constexpr size_t FirstBlockHits = size_t(1) << 14;
+    static constexpr size_t MaxBlockHits = size_t(1) << 19;
+    std::vector<std::vector<TSearchMatch>> Blocks;
+    qint32 Lines = 0;
+    bool Failed = false;
+    QString Error; // when the run could not even start (out of memory)
+
+    void Add(const TSearchMatch& m) {
+        if (Blocks.empty() || Blocks.back().size() == Blocks.back().capacity()) {
+            const size_t size =
+                Blocks.empty() ? FirstBlockHits : std::min(2 * Blocks.back().size(), MaxBlockHits);
+            Blocks.emplace_back();
+            Blocks.back().reserve(size);
+        }
+        Blocks.back().push_back(m);
+    }
+};
+
+// Searches the lines that start in [from, to) of text, numbering them from
+// firstLine, and hands each hit to store. Stops early when a run before this
+// one (index) has failed, since then nothing of this run is reported.
+template <class F>
+void SearchRun(TLineMatcher& matcher, QByteArrayView text, qsizetype from, qsizetype to, int index,
+               std::atomic<int>& firstFailed, qint32 firstLine, TRunResult& out, F&& store) {
     qint32 line = firstLine;
     bool failed = false;
-    ForEachLine(text, 0, [&](qsizetype b, qsizetype len) {
+    ForEachLine(text, from, [&](qsizetype b, qsizetype len) {
+        if (b >= to || firstFailed.load(std::memory_order_relaxed) < index) return false;
         const TScan r = matcher.Scan(text.data() + b, len, [&](qsizetype pos, qsizetype l) {
-            result.append({line, qint32(pos + 1), qint32(l)});
+            store(TSearchMatch{line, qint32(pos + 1), qint32(l)});
             return true;
         });
         if (r == TScan::Failed) {
-            errorText = matcher.FailureText(qint64(line) + 1);
             failed = true;
+            int seen = firstFailed.load();
+            while (index < seen && !firstFailed.compare_exchange_weak(seen, index)) {
+            }
             return false;
         }
         ++line;
         return true;
     });
-    if (failed) return {};
+    // Written once at the end: the runs' results sit side by side, and
+    // updating them per line would make the threads fight over a cache line.
+    out.Lines = line - firstLine;
+    out.Failed = failed;
+}
+
+} // namespace
+
+TSearchMatchArray FindAllMatchesInText(QByteArrayView text, QByteArrayView pattern,
+                                       const TSearchOptions& options, QString& errorText, qint32 firstLine) {
+    errorText.clear();
+    // Lines are matched independently of each other, so a large text is cut
+    // at line breaks into runs that threads search side by side; the runs'
+    // hits, renumbered, are exactly the hits of one pass over the text.
+    int threads = SearchSplit.Threads > 0 ? SearchSplit.Threads
+                                          : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    threads = int(std::min<qsizetype>(threads, text.size() / std::max<qsizetype>(SearchSplit.RunBytes, 1)));
+    const std::vector<qsizetype> starts = RunStarts(text, std::max(threads, 1));
+    const int runs = int(starts.size());
+    std::vector<TLineMatcher> matchers(static_cast<size_t>(runs));
+    if (!matchers[0].Prepare(pattern, options, errorText)) return {};
+    std::vector<TRunResult> results(static_cast<size_t>(runs));
+    // Read by every run on every line: a cache line of its own, so that no
+    // run's writes to its locals next to it slow the others' reads.
+    struct alignas(64) TFirstFailed {
+        std::atomic<int> Index{INT_MAX};
+    } firstFailed;
+    TSearchMatchArray result;
+    auto run = [&](int i) {
+        TRunResult& out = results[size_t(i)];
+        const qsizetype to = i + 1 < runs ? starts[size_t(i) + 1] : text.size() + 1;
+        if (i == 0) {
+            SearchRun(matchers[0], text, 0, to, 0, firstFailed.Index, firstLine, out,
+                      [&](const TSearchMatch& m) { result.append(m); });
+            return;
+        }
+        // Each helper sets up its own engine, so that its per-match data is
+        // allocated by (and near) that thread, not next to another's.
+        if (!matchers[size_t(i)].Prepare(pattern, options, out.Error)) {
+            out.Failed = true;
+            return;
+        }
+        TRunResult local;
+        SearchRun(matchers[size_t(i)], text, starts[size_t(i)], to, i, firstFailed.Index, 0, local,
+                  [&](const TSearchMatch& m) { local.Add(m); });
+        out = std::move(local);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(runs - 1));
+    for (int i = 1; i < runs; ++i)
+        helpers.emplace_back(run, i);
+    run(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    qsizetype total = result.size();
+    qint64 line = firstLine;
+    for (int i = 0; i < runs; ++i) {
+        const TRunResult& r = results[size_t(i)];
+        if (r.Failed) {
+            errorText = r.Error.isEmpty() ? matchers[size_t(i)].FailureText(line + r.Lines + 1) : r.Error;
+            return {};
+        }
+        for (const std::vector<TSearchMatch>& block : r.Blocks)
+            total += qsizetype(block.size());
+        line += r.Lines;
+    }
+    if (runs == 1) return result;
+    result.reserve(total);
+    qint32 offset = firstLine + results[0].Lines;
+    for (int i = 1; i < runs; ++i) {
+        for (std::vector<TSearchMatch>& block : results[size_t(i)].Blocks) {
+            for (TSearchMatch m : block) {
+                m.Line += offset;
+                result.append(m);
+            }
+            block = {};
+        }
+        offset += results[size_t(i)].Lines;
+    }
     return result;
 }
 

@@ -45,6 +45,15 @@ struct TSearchOptions {
 TSearchMatchArray FindAllMatches(const QList<QByteArray>& lines, QByteArrayView pattern,
                                  const TSearchOptions& options, QString& errorText);
 
+// How FindAllMatchesInText shares a large text among threads: one run of
+// whole lines per thread, at most Threads of them (0: one per processor, up to
+// eight) and none shorter than RunBytes. Tests lower both to cut small texts.
+struct TSearchSplit {
+    qsizetype RunBytes = 4 << 20;
+    int Threads = 0;
+};
+extern TSearchSplit SearchSplit;
+
 // The same over a whole text, split into lines at CR LF, CR and LF the way the
 // editor counts them. firstLine is added to every hit's Line, so that a part
 // of a document (the lines on screen, say) reports document line numbers.

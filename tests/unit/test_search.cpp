@@ -233,6 +233,61 @@ TEST(SearchText, SplitsLikeTheEditorAndOffsetsLines) {
     EXPECT_TRUE(FindAllMatchesInText("a\nb", "a\nb", Plain, error).isEmpty());
 }
 
+// A large text is searched in runs of whole lines on several threads; cut
+// into many small runs, every kind of text (breaks of each kind, LF CR too,
+// which the editor reads as two) must still give the hits (and the failing
+// line) of one pass.
+TEST(SearchText, TextsCutAmongThreadsGiveTheHitsOfOnePass) {
+    const TSearchSplit saved = SearchSplit;
+    struct TRestore {
+        TSearchSplit Saved;
+        ~TRestore() { SearchSplit = Saved; }
+    } restore{saved};
+    const char alphabet[] = {'a', 'b', ' ', '\r', '\n', '\xc3', '\x84', 'A', '\n', '\r'};
+    std::vector<QByteArray> texts = {"",        "ab", "\r\n\r\n", "ab\r\nab\rab\nab", "\r\n\r\r\n\nab\n",
+                                     "ab\rab\r"};
+    unsigned seed = 11;
+    for (int n = 0; n < 40; ++n) {
+        QByteArray text;
+        for (int i = 0, size = n * 37 % 500; i < size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % sizeof alphabet];
+        }
+        texts.push_back(text);
+    }
+    const QByteArray patterns[] = {"ab", "b a", "^a", "b$", "\\bA\\w*", "\xc3\x84"};
+    for (const int threads : {2, 3, 7}) {
+        for (const QByteArray& text : texts) {
+            for (const TSearchOptions& o : {Plain, Word, Regex, RegexCase}) {
+                for (const QByteArray& pattern : patterns) {
+                    if (!o.UseRegex && pattern.contains('\\')) continue;
+                    QString e1, e2;
+                    // One pass: the text is too short to cut.
+                    SearchSplit = {1 << 20, 1};
+                    const TSearchMatchArray expected = FindAllMatchesInText(text, pattern, o, e1, 5);
+                    SearchSplit = {1, threads};
+                    ASSERT_EQ(FindAllMatchesInText(text, pattern, o, e2, 5), expected)
+                        << threads << " threads: " << text.toHex().toStdString() << " / "
+                        << pattern.toStdString();
+                    EXPECT_EQ(e1, e2);
+                }
+            }
+        }
+    }
+    // A line the engine gives up on is reported by its number in the whole
+    // text, whichever run holds it, and the search reports nothing else.
+    const QByteArray bad = QByteArray(10000, 'a') + 'b';
+    QByteArray text;
+    for (int i = 0; i < 30; ++i)
+        text += i == 17 || i == 25 ? bad + "\n" : QByteArray("aaa\r\n");
+    for (const int threads : {1, 2, 5, 30}) {
+        SearchSplit = {1, threads};
+        QString error;
+        EXPECT_TRUE(FindAllMatchesInText(text, "(a+)+$", Regex, error, 100).isEmpty());
+        EXPECT_EQ(error, QString(rsRegexTooManySteps).arg(118)) << threads << " threads";
+    }
+}
+
 TEST(SearchText, FindNextTable) {
     struct TCase {
         QByteArray Text, Pattern;
