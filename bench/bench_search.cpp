@@ -162,8 +162,16 @@ int main(int argc, char** argv) {
         hits = FindAllMatchesInText(editor.TextView(), ingPattern, regex, error);
         const TTime tList = Median5([&] { model.Reset(hits, &editor); });
         Report("  the list alone", tList, 1.0, hits.size(), model.rowCount());
+        const TTime tCopy = Median5([&] {
+            model.Reset(hits, &editor);
+            model.Freeze();
+        });
+        Report("  the list with its rows' copy (first edit)", tCopy, 1.0, hits.size(), model.rowCount());
         const TTime t = Median5([&] { hits = FindAllMatchesInText(text, ingPattern, regex, error); });
         Report("FindAllMatchesInText regex '\\b\\w+ing\\b' /i", t, 1.0, hits.size(), LinesWithHits(hits));
+        SearchSplit.Threads = 1;
+        const TTime t1 = Median5([&] { hits = FindAllMatchesInText(text, ingPattern, regex, error); });
+        Report("  the same on one thread", t1, 1.0, hits.size(), LinesWithHits(hits));
         return 0;
     }
     const TTime tPlain = Median5([&] { hits = FindAllMatchesInText(text, word, plain, error); });
@@ -191,6 +199,11 @@ int main(int argc, char** argv) {
         Report("  the same from the editor, with the list", tRegexList, 1.0, hits.size(), model.rowCount());
         const TTime tList = Median5([&] { model.Reset(hits, &editor); });
         Report("  the list alone", tList, 1.0, hits.size(), model.rowCount());
+        const TTime tCopy = Median5([&] {
+            model.Reset(hits, &editor);
+            model.Freeze();
+        });
+        Report("  the list with its rows' copy (first edit)", tCopy, 1.0, hits.size(), model.rowCount());
         hits = {};
         model.Reset(hits, nullptr);
     }

@@ -78,6 +78,7 @@ TEditor::TEditor(QWidget* parent)
     // last styling to the end of the last one, moved along by later edits.
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int pos, int type, const char*, int length, int, int, int, int, int, int) {
+                if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) emit TextAboutToChange();
                 if (type & SC_MOD_INSERTTEXT) {
                     if (FUnstyledFrom >= FUnstyledTo) {
                         FUnstyledFrom = pos;
@@ -100,7 +101,9 @@ TEditor::TEditor(QWidget* parent)
     RemoveUnlistedCommandKeys();
 }
 
-TEditor::~TEditor() = default;
+TEditor::~TEditor() {
+    emit TextAboutToChange();
+}
 
 void TEditor::RemoveUnlistedCommandKeys() {
     // Commands that change the text, or the clipboard, on a key no menu shows:
@@ -389,6 +392,7 @@ bool TEditorLoader::End() {
 
 void TEditorLoader::Install() {
     if (!FDocument) return;
+    emit FEditor->TextAboutToChange();
     FEditor->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, FDocument);
     // SETDOCPOINTER took its own reference.
     FEditor->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, FDocument);

@@ -224,6 +224,9 @@ signals:
     void ZoomRequested(int direction);
     // Files dropped on the editor (local paths, in drop order).
     void FilesDropped(const QStringList& paths);
+    // The text is about to change (an edit, undo or redo, another document)
+    // or the editor is going away: what still reads the text takes its copy now.
+    void TextAboutToChange();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

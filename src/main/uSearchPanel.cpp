@@ -274,6 +274,8 @@ void TSearchPanel::btnReplaceClick() {
     if (error.isEmpty() && hit.Start >= 0)
         r = ReplaceOneInText(text, hit, term, edReplace->text().toUtf8(), SearchOptions(), error);
     if (r.Count > 0) {
+        // The list is filled again below: spare it copying its rows first.
+        FResultModel->Reset({}, nullptr);
         FEditor->ReplaceRange(r.Start, r.End, r.Text);
         const qsizetype after = r.Start + r.Text.size();
         FEditor->SelectRange(after, after);
@@ -288,8 +290,12 @@ void TSearchPanel::btnReplaceAllClick() {
     QString error;
     const TReplacement r =
         ReplaceAllInText(FEditor->TextView(), term, edReplace->text().toUtf8(), SearchOptions(), error);
-    // Keep the view where it was rather than jumping to the end of the change.
-    if (r.Count > 0) FEditor->ReplaceRangeKeepingView(r.Start, r.End, r.Text);
+    if (r.Count > 0) {
+        // The list is filled again below: spare it copying its rows first.
+        FResultModel->Reset({}, nullptr);
+        // Keep the view where it was rather than jumping to the end of the change.
+        FEditor->ReplaceRangeKeepingView(r.Start, r.End, r.Text);
+    }
     RunSearch();
     if (!error.isEmpty()) {
         ShowSearchError(error);

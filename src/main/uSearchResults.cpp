@@ -31,6 +31,8 @@ TSearchResultModel::TSearchResultModel(QObject* parent) : QAbstractListModel(par
 
 void TSearchResultModel::Reset(const TSearchMatchArray& matches, TEditor* editor) {
     beginResetModel();
+    if (FEditorChanging) disconnect(FEditorChanging);
+    FEditor = nullptr;
     FFirst.clear();
     FCount.clear();
     FLine.clear();
@@ -42,13 +44,6 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches, TEditor* editor
     FFirst.reserve(rows);
     FCount.reserve(rows);
     FLine.reserve(rows);
-    FTextStart.reserve(rows + 1);
-    // The rows' bytes come straight from the text: one question to the editor
-    // per row (where its line starts), and no more of the line than a row shows.
-    const int lineCount = editor ? editor->LineCount() : 0;
-    const QByteArrayView text = editor ? editor->TextView() : QByteArrayView();
-    const char* const d = text.data();
-    const qsizetype size = text.size();
     for (qsizetype i = 0; i < matches.size(); ++i) {
         if (!FLine.isEmpty() && FLine.last() == matches[i].Line) {
             ++FCount.last();
@@ -57,10 +52,44 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches, TEditor* editor
         FFirst.append(qint32(i));
         FCount.append(1);
         FLine.append(matches[i].Line);
+    }
+    if (editor && rows > 0) {
+        // Copying every row's line now would cost a pass over most of a large
+        // text for a list that is mostly never scrolled through; the copy is
+        // only needed once the text is about to change.
+        FEditor = editor;
+        FEditorChanging = connect(editor, &TEditor::TextAboutToChange, this, &TSearchResultModel::Freeze);
+    } else {
+        FTextStart.fill(0, rows + 1);
+    }
+    endResetModel();
+}
+
+QByteArrayView TSearchResultModel::LiveBytes(int row) const {
+    const int line = FLine[row];
+    if (line < 0 || line >= FEditor->LineCount()) return {};
+    const qsizetype start = FEditor->LineStart(line);
+    const qsizetype end = FEditor->LineEnd(line);
+    if (start < 0 || end < start) return {};
+    return ShownPart(FEditor->TextRange(start, end));
+}
+
+void TSearchResultModel::Freeze() {
+    if (!FEditor) return;
+    if (FEditorChanging) disconnect(FEditorChanging);
+    const qsizetype rows = FFirst.size();
+    FTextStart.reserve(rows + 1);
+    // The rows' bytes come straight from the text: one question to the editor
+    // per row (where its line starts), and no more of the line than a row shows.
+    const int lineCount = FEditor->LineCount();
+    const QByteArrayView text = FEditor->TextView();
+    const char* const d = text.data();
+    const qsizetype size = text.size();
+    for (qsizetype row = 0; row < rows; ++row) {
         FTextStart.append(FSnapshot.size());
-        const int line = matches[i].Line;
+        const int line = FLine[row];
         if (line < 0 || line >= lineCount) continue;
-        qsizetype from = editor->LineStart(line);
+        qsizetype from = FEditor->LineStart(line);
         if (from < 0 || from > size) continue;
         while (from < size && static_cast<unsigned char>(d[from]) < 33 && d[from] != '\r' && d[from] != '\n')
             ++from;
@@ -69,7 +98,7 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches, TEditor* editor
         FSnapshot.append(ShownPart(QByteArrayView(d + from, end - (d + from))));
     }
     FTextStart.append(FSnapshot.size());
-    endResetModel();
+    FEditor = nullptr;
 }
 
 int TSearchResultModel::FirstHit(int row) const {
@@ -92,7 +121,8 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     if (role == Qt::UserRole) return FFirst[row];
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) return {};
-    const QByteArrayView shown(FSnapshot.constData() + FTextStart[row],
-                               FTextStart[row + 1] - FTextStart[row]);
+    const QByteArrayView shown = FEditor ? LiveBytes(row)
+                                         : QByteArrayView(FSnapshot.constData() + FTextStart[row],
+                                                          FTextStart[row + 1] - FTextStart[row]);
     return EntryText(FLine[row] + 1, FCount[row], shown);
 }

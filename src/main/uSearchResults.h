@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The search pane's list: one row per line with hits. Each row keeps the bytes
+// The search pane's list: one row per line with hits. Each row shows the bytes
 // of its line as they were at search time (up to what a row can show), so
-// later edits or another document never rewrite it; the rows' strings are made
-// only when shown, so a million hits cost one copy of their line starts.
+// later edits or another document never rewrite it. Until the text changes
+// the rows read their lines from the editor; just before the first change
+// (or when the editor goes away) they copy them. The rows' strings are made
+// only when shown, so a million hits cost one pass over their lines.
 #pragma once
 
 #include "editor/uSearch.h"
@@ -16,9 +18,12 @@ class TSearchResultModel : public QAbstractListModel {
 public:
     explicit TSearchResultModel(QObject* parent = nullptr);
 
-    // Groups the hits into one row per line and takes each row's text from
-    // the editor as it is now (no text without an editor).
+    // Groups the hits into one row per line; each row's text is the editor's
+    // line as it is now (no text without an editor).
     void Reset(const TSearchMatchArray& matches, TEditor* editor);
+    // Copies the rows' texts out of the editor, which the list then no longer
+    // reads. Runs by itself before the editor's text changes.
+    void Freeze();
     // Index into the hit array of the row's first hit; -1 for no row.
     int FirstHit(int row) const;
 
@@ -30,6 +35,11 @@ public:
     static QString EntryText(int lineNumber, int hits, QByteArrayView line);
 
 private:
+    // Row's shown bytes in the editor's current text.
+    QByteArrayView LiveBytes(int row) const;
+
+    TEditor* FEditor = nullptr; // the editor the rows still read; null once copied
+    QMetaObject::Connection FEditorChanging;
     QList<qint32> FFirst;
     QList<qint32> FCount;
     QList<qint32> FLine;

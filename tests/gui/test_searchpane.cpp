@@ -8,6 +8,8 @@
 #include "main/uSearchPanel.h"
 #include "notes/uInstance.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -190,25 +192,47 @@ private slots:
         QCOMPARE(Count(w), QStringLiteral("2 replaced"));
     }
 
+    // The rows read their lines from the editor until the text is about to
+    // change; every way of changing it must leave them as they were.
     void listKeepsTheLinesAsTheyWereAtSearchTime() {
         TSandbox box;
-        TfrmMain w;
-        w.resize(400, 200); // most rows are off screen until scrolled to
-        w.show();
-        QByteArray text;
-        for (int i = 1; i <= 300; ++i)
-            text += "hit " + QByteArray::number(i) + "\n";
-        SetText(w, text);
-        Search(w, QStringLiteral("hit"));
-        // Another text altogether before any later row was painted.
-        QByteArray other;
-        for (int i = 1; i <= 300; ++i)
-            other += "changed\n";
-        SetText(w, other);
-        const QStringList rows = ListTexts(w);
-        QCOMPARE(rows.size(), 300);
-        QCOMPARE(rows[0], QStringLiteral("1:  hit 1"));
-        QCOMPARE(rows[299], QStringLiteral("300:  hit 300"));
+        const QString file = box.Write(QStringLiteral("other.txt"), QByteArray(3000, 'x'));
+        auto typeZ = [](TfrmMain& w) {
+            w.Editor()->setFocus();
+            w.Editor()->setCursorPosition(0, 0);
+            QTest::keyClick(w.Editor(), Qt::Key_Z);
+        };
+        struct TChange {
+            const char* Name;
+            std::function<void(TfrmMain&)> Before; // before the search
+            std::function<void(TfrmMain&)> Change;
+        };
+        const TChange changes[] = {
+            {"another text", {}, [](TfrmMain& w) { SetText(w, QByteArray(2000, 'y')); }},
+            {"a key typed", {}, typeZ},
+            {"an undo", typeZ,
+             [](TfrmMain& w) {
+                 w.Editor()->undo();
+                 QCOMPARE(w.Editor()->LineBytes(0), QByteArray("hit 1"));
+             }},
+            {"another file opened", {}, [&file](TfrmMain& w) { w.OpenFile(file); }},
+        };
+        for (const TChange& c : changes) {
+            TfrmMain w;
+            w.resize(400, 200); // most rows are off screen until scrolled to
+            w.show();
+            QByteArray text;
+            for (int i = 1; i <= 300; ++i)
+                text += "hit " + QByteArray::number(i) + "\n";
+            SetText(w, text);
+            if (c.Before) c.Before(w);
+            Search(w, QStringLiteral("hit"));
+            const QStringList before = ListTexts(w);
+            QCOMPARE(before.size(), 300);
+            QCOMPARE(before[299], QStringLiteral("300:  hit 300"));
+            c.Change(w);
+            QVERIFY2(ListTexts(w) == before, c.Name);
+        }
     }
 
     // A row shows its own line only: blanks are skipped up to the line's
@@ -222,9 +246,13 @@ private slots:
         SetText(w, "   \rnext\n\t" + longLine + "\xc3\xa9tail\n \t");
         Child<QCheckBox>(w, "chkRegex")->setChecked(true);
         Search(w, QStringLiteral("\\s+|\u00e9"));
-        QCOMPARE(ListTexts(w),
-                 QStringList({QStringLiteral("1:  "), QStringLiteral("3 (2):  ") + QLatin1String(longLine),
-                              QStringLiteral("4:  ")}));
+        const QStringList expected = {QStringLiteral("1:  "),
+                                      QStringLiteral("3 (2):  ") + QLatin1String(longLine),
+                                      QStringLiteral("4:  ")};
+        QCOMPARE(ListTexts(w), expected);
+        // The same once the rows have copied their lines, before an edit.
+        w.Editor()->append(QStringLiteral("more"));
+        QCOMPARE(ListTexts(w), expected);
     }
 
     void searchTermIsKeptAcrossRestartsOnlyWhenAsked() {
