@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
             model.Reset(hits, &editor);
             model.Freeze();
         });
-        Report("  the list with its rows' copy (first edit)", tCopy, 1.0, hits.size(), model.rowCount());
+        Report("  the list with its rows' copy (when idle)", tCopy, 1.0, hits.size(), model.rowCount());
         const TTime t = Median5([&] { hits = FindAllMatchesInText(text, ingPattern, regex, error); });
         Report("FindAllMatchesInText regex '\\b\\w+ing\\b' /i", t, 1.0, hits.size(), LinesWithHits(hits));
         SearchSplit.Threads = 1;
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
             model.Reset(hits, &editor);
             model.Freeze();
         });
-        Report("  the list with its rows' copy (first edit)", tCopy, 1.0, hits.size(), model.rowCount());
+        Report("  the list with its rows' copy (when idle)", tCopy, 1.0, hits.size(), model.rowCount());
         hits = {};
         model.Reset(hits, nullptr);
     }

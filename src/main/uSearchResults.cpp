@@ -9,6 +9,8 @@
 namespace {
 // Enough of a line to recognise it; a 1 MB line would only slow the list down.
 constexpr qsizetype MaxShownBytes = 400;
+// Rows copied in one slice of idle time: a millisecond or two of work.
+constexpr qsizetype IdleSliceRows = 16384;
 
 // The part of a line a row shows: without leading blanks and control bytes,
 // cut to whole characters within MaxShownBytes.
@@ -27,17 +29,20 @@ QByteArrayView ShownPart(QByteArrayView line) {
 }
 } // namespace
 
-TSearchResultModel::TSearchResultModel(QObject* parent) : QAbstractListModel(parent) {}
+TSearchResultModel::TSearchResultModel(QObject* parent) : QAbstractListModel(parent) {
+    FIdleCopy.setInterval(0);
+    connect(&FIdleCopy, &QTimer::timeout, this, &TSearchResultModel::CopySlice);
+}
 
 void TSearchResultModel::Reset(const TSearchMatchArray& matches, TEditor* editor) {
     beginResetModel();
-    if (FEditorChanging) disconnect(FEditorChanging);
-    FEditor = nullptr;
+    StopReading();
     FFirst.clear();
     FCount.clear();
     FLine.clear();
     FSnapshot.clear();
-    FTextStart.clear();
+    FTextStart = {0};
+    FCopied = 0;
     qsizetype rows = 0;
     for (qsizetype i = 0; i < matches.size(); ++i)
         rows += i == 0 || matches[i].Line != matches[i - 1].Line;
@@ -54,13 +59,15 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches, TEditor* editor
         FLine.append(matches[i].Line);
     }
     if (editor && rows > 0) {
-        // Copying every row's line now would cost a pass over most of a large
-        // text for a list that is mostly never scrolled through; the copy is
-        // only needed once the text is about to change.
+        // Copying every row's line at once would add a pass over most of a
+        // large text to the search; the rows are copied a slice at a time when
+        // the program is idle, and the rest at once before the text changes.
         FEditor = editor;
         FEditorChanging = connect(editor, &TEditor::TextAboutToChange, this, &TSearchResultModel::Freeze);
+        FIdleCopy.start();
     } else {
         FTextStart.fill(0, rows + 1);
+        FCopied = rows;
     }
     endResetModel();
 }
@@ -74,30 +81,44 @@ QByteArrayView TSearchResultModel::LiveBytes(int row) const {
     return ShownPart(FEditor->TextRange(start, end));
 }
 
-void TSearchResultModel::Freeze() {
-    if (!FEditor) return;
-    if (FEditorChanging) disconnect(FEditorChanging);
-    const qsizetype rows = FFirst.size();
-    FTextStart.reserve(rows + 1);
+void TSearchResultModel::CopyRows(qsizetype upTo) {
     // The rows' bytes come straight from the text: one question to the editor
     // per row (where its line starts), and no more of the line than a row shows.
     const int lineCount = FEditor->LineCount();
     const QByteArrayView text = FEditor->TextView();
     const char* const d = text.data();
     const qsizetype size = text.size();
-    for (qsizetype row = 0; row < rows; ++row) {
+    FTextStart.reserve(upTo + 1);
+    for (; FCopied < upTo; ++FCopied) {
+        const int line = FLine[FCopied];
+        qsizetype from = line >= 0 && line < lineCount ? FEditor->LineStart(line) : -1;
+        if (from >= 0 && from <= size) {
+            while (from < size && static_cast<unsigned char>(d[from]) < 33 && d[from] != '\r' &&
+                   d[from] != '\n')
+                ++from;
+            // One byte past what can be shown tells ShownPart where a character ends.
+            const char* const end = FindLineBreak(d + from, d + std::min(size, from + MaxShownBytes + 1));
+            FSnapshot.append(ShownPart(QByteArrayView(d + from, end - (d + from))));
+        }
         FTextStart.append(FSnapshot.size());
-        const int line = FLine[row];
-        if (line < 0 || line >= lineCount) continue;
-        qsizetype from = FEditor->LineStart(line);
-        if (from < 0 || from > size) continue;
-        while (from < size && static_cast<unsigned char>(d[from]) < 33 && d[from] != '\r' && d[from] != '\n')
-            ++from;
-        // One byte past what can be shown tells ShownPart where a character ends.
-        const char* const end = FindLineBreak(d + from, d + std::min(size, from + MaxShownBytes + 1));
-        FSnapshot.append(ShownPart(QByteArrayView(d + from, end - (d + from))));
     }
-    FTextStart.append(FSnapshot.size());
+}
+
+void TSearchResultModel::CopySlice() {
+    if (!FEditor) return;
+    CopyRows(std::min(FFirst.size(), FCopied + IdleSliceRows));
+    if (FCopied == FFirst.size()) StopReading();
+}
+
+void TSearchResultModel::Freeze() {
+    if (!FEditor) return;
+    CopyRows(FFirst.size());
+    StopReading();
+}
+
+void TSearchResultModel::StopReading() {
+    FIdleCopy.stop();
+    if (FEditorChanging) disconnect(FEditorChanging);
     FEditor = nullptr;
 }
 
@@ -121,8 +142,8 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     if (role == Qt::UserRole) return FFirst[row];
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) return {};
-    const QByteArrayView shown = FEditor ? LiveBytes(row)
-                                         : QByteArrayView(FSnapshot.constData() + FTextStart[row],
-                                                          FTextStart[row + 1] - FTextStart[row]);
+    const QByteArrayView shown = row >= FCopied ? (FEditor ? LiveBytes(row) : QByteArrayView())
+                                                : QByteArrayView(FSnapshot.constData() + FTextStart[row],
+                                                                 FTextStart[row + 1] - FTextStart[row]);
     return EntryText(FLine[row] + 1, FCount[row], shown);
 }

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search pane's list: one row per line with hits. Each row shows the bytes
 // of its line as they were at search time (up to what a row can show), so
-// later edits or another document never rewrite it. Until the text changes
-// the rows read their lines from the editor; just before the first change
-// (or when the editor goes away) they copy them. The rows' strings are made
-// only when shown, so a million hits cost one pass over their lines.
+// later edits or another document never rewrite it. The rows copy their lines
+// a slice at a time while the program is idle, and read the ones not yet
+// copied from the editor; before the text changes (or the editor goes away)
+// they copy the rest at once. The rows' strings are made only when shown.
 #pragma once
 
 #include "editor/uSearch.h"
 
 #include <QAbstractListModel>
+#include <QTimer>
 
 class TEditor;
 
@@ -21,9 +22,11 @@ public:
     // Groups the hits into one row per line; each row's text is the editor's
     // line as it is now (no text without an editor).
     void Reset(const TSearchMatchArray& matches, TEditor* editor);
-    // Copies the rows' texts out of the editor, which the list then no longer
-    // reads. Runs by itself before the editor's text changes.
+    // Copies the rows' texts not yet copied out of the editor, which the list
+    // then no longer reads. Runs by itself before the editor's text changes.
     void Freeze();
+    // How many rows have their bytes copied so far.
+    qsizetype CopiedRows() const { return FCopied; }
     // Index into the hit array of the row's first hit; -1 for no row.
     int FirstHit(int row) const;
 
@@ -37,13 +40,19 @@ public:
 private:
     // Row's shown bytes in the editor's current text.
     QByteArrayView LiveBytes(int row) const;
+    // Copies rows [FCopied, upTo) from the editor.
+    void CopyRows(qsizetype upTo);
+    void CopySlice();
+    void StopReading();
 
-    TEditor* FEditor = nullptr; // the editor the rows still read; null once copied
+    TEditor* FEditor = nullptr; // the editor the rows not yet copied read; null once all are
     QMetaObject::Connection FEditorChanging;
+    QTimer FIdleCopy;
+    qsizetype FCopied = 0; // rows [0, FCopied) have their bytes in FSnapshot
     QList<qint32> FFirst;
     QList<qint32> FCount;
     QList<qint32> FLine;
-    // Row i's shown bytes are FSnapshot[FTextStart[i], FTextStart[i + 1]).
+    // Copied row i's shown bytes are FSnapshot[FTextStart[i], FTextStart[i + 1]).
     QByteArray FSnapshot;
     QList<qsizetype> FTextStart;
 };

@@ -6,6 +6,7 @@
 #include "editor/uEditor.h"
 #include "main/uMain.h"
 #include "main/uSearchPanel.h"
+#include "main/uSearchResults.h"
 #include "notes/uInstance.h"
 
 #include <functional>
@@ -216,20 +217,30 @@ private slots:
                  QCOMPARE(w.Editor()->LineBytes(0), QByteArray("hit 1"));
              }},
             {"another file opened", {}, [&file](TfrmMain& w) { w.OpenFile(file); }},
+            {"a key typed with some rows copied while idle",
+             {},
+             [&typeZ](TfrmMain& w) {
+                 auto* model = static_cast<TSearchResultModel*>(Child<QListView>(w, "lbResults")->model());
+                 while (model->CopiedRows() == 0)
+                     QCoreApplication::processEvents();
+                 QVERIFY(model->CopiedRows() < model->rowCount());
+                 typeZ(w);
+             }},
         };
         for (const TChange& c : changes) {
             TfrmMain w;
             w.resize(400, 200); // most rows are off screen until scrolled to
             w.show();
             QByteArray text;
-            for (int i = 1; i <= 300; ++i)
+            // More rows than one slice of idle copying takes.
+            for (int i = 1; i <= 40000; ++i)
                 text += "hit " + QByteArray::number(i) + "\n";
             SetText(w, text);
             if (c.Before) c.Before(w);
             Search(w, QStringLiteral("hit"));
             const QStringList before = ListTexts(w);
-            QCOMPARE(before.size(), 300);
-            QCOMPARE(before[299], QStringLiteral("300:  hit 300"));
+            QCOMPARE(before.size(), 40000);
+            QCOMPARE(before[39999], QStringLiteral("40000:  hit 40000"));
             c.Change(w);
             QVERIFY2(ListTexts(w) == before, c.Name);
         }
