@@ -17,7 +17,10 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -555,18 +558,43 @@ TSearchMatchArray FindAllMatchesInText(QByteArrayView text, QByteArrayView patte
             out.Failed = true;
             return;
         }
-        TRunResult local;
-        SearchRun(matchers[size_t(i)], text, starts[size_t(i)], to, i, firstFailed.Index, 0, local,
-                  [&](const TSearchMatch& m) { local.Add(m); });
-        out = std::move(local);
+        // An exception must not leave a thread: out of memory fails the search
+        // as the engine's own shortage would.
+        try {
+            TRunResult local;
+            SearchRun(matchers[size_t(i)], text, starts[size_t(i)], to, i, firstFailed.Index, 0, local,
+                      [&](const TSearchMatch& m) { local.Add(m); });
+            out = std::move(local);
+        } catch (const std::bad_alloc&) {
+            out = {};
+            out.Failed = true;
+            out.Error = EngineMessage(PCRE2_ERROR_NOMEMORY);
+        }
     };
     std::vector<std::thread> helpers;
+    std::vector<int> inlineRuns; // runs no thread could be started for
     helpers.reserve(size_t(runs - 1));
-    for (int i = 1; i < runs; ++i)
-        helpers.emplace_back(run, i);
-    run(0);
+    for (int i = 1; i < runs; ++i) {
+        try {
+            helpers.emplace_back(run, i);
+        } catch (const std::system_error&) {
+            inlineRuns.push_back(i);
+        }
+    }
+    // Whatever this thread meets, the helpers are stopped and joined before it
+    // leaves (a joinable thread destroyed would end the program).
+    std::exception_ptr thrown;
+    try {
+        run(0);
+        for (const int i : inlineRuns)
+            run(i);
+    } catch (...) {
+        thrown = std::current_exception();
+        firstFailed.Index.store(-1);
+    }
     for (std::thread& helper : helpers)
         helper.join();
+    if (thrown) std::rethrow_exception(thrown);
 
     qsizetype total = result.size();
     qint64 line = firstLine;
