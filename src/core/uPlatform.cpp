@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,6 +268,10 @@ namespace {
 // was not set, "+" and the value when it was. The re-executed process puts
 // that back at once, so that the tunable never reaches the programs it starts.
 const char SavedTunablesVar[] = "MIRVEL_SAVED_GLIBC_TUNABLES";
+// The process's name before the re-exec, which would otherwise become "exe"
+// after the file it runs (/proc/self/exe): ps, top and killall show and
+// match that name.
+const char SavedNameVar[] = "MIRVEL_SAVED_NAME";
 } // namespace
 
 void ReexecWithHugePageMalloc(char** argv) {
@@ -278,6 +283,10 @@ void ReexecWithHugePageMalloc(char** argv) {
             ::setenv("GLIBC_TUNABLES", before.c_str() + 1, 1);
         else
             ::unsetenv("GLIBC_TUNABLES");
+        if (const char* name = ::getenv(SavedNameVar)) {
+            ::prctl(PR_SET_NAME, name);
+            ::unsetenv(SavedNameVar);
+        }
         return;
     }
     static const char tunable[] = "glibc.malloc.hugetlb";
@@ -293,10 +302,13 @@ void ReexecWithHugePageMalloc(char** argv) {
         ::unsetenv(SavedTunablesVar);
         return;
     }
+    char name[16] = {}; // the kernel's limit, with the terminating NUL
+    if (::prctl(PR_GET_NAME, name) == 0 && name[0]) ::setenv(SavedNameVar, name, 1);
     ::execv("/proc/self/exe", argv);
     // The re-exec failed (no /proc, say): go on without huge pages, and do not
     // hand the tunable to the programs we start.
     ::unsetenv(SavedTunablesVar);
+    ::unsetenv(SavedNameVar);
     if (current)
         ::setenv("GLIBC_TUNABLES", before.c_str() + 1, 1);
     else

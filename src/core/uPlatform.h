@@ -79,8 +79,9 @@ bool IsNonRegularFile(const QString& path);
 // arguments. Returns only when nothing was to be done or the re-exec failed.
 // Called again in the re-executed process, it puts GLIBC_TUNABLES back as the
 // user had it (unset, or their own value), so that the file manager, a
-// browser or another Mirvel started from here never inherit the tunable;
-// call it before anything can start a process.
+// browser or another Mirvel started from here never inherit the tunable, and
+// gives the process back its name (not "exe"); call it before anything can
+// start a process.
 void ReexecWithHugePageMalloc(char** argv);
 
 // The uid of the process at the other end of a connected local socket

@@ -62,6 +62,9 @@ open_notes_folder() {
         tr '\0' '\n' <"/proc/$pid/environ" | grep -qx 'GLIBC_TUNABLES=glibc\.malloc\.hugetlb=1' ||
             fail "mirvel did not re-execute itself with the huge-page tunable"
     fi
+    # ps, top and killall know it by its own name, not by /proc/self/exe's.
+    name=$(cat "/proc/$pid/comm")
+    [ "$name" = mirvel ] || fail "the process is named '$name' after the re-exec"
     : >"$tmp/press.err"
     wait_for 60 "$PY" "$tmp/press.py" "$pid" "open notes folder" 2>>"$tmp/press.err" ||
         fail "could not press Open notes folder: $(sort "$tmp/press.err" | uniq -c | tail -n 5)"
@@ -74,7 +77,7 @@ open_notes_folder
 if grep -q '^GLIBC_TUNABLES=' "$tmp/child.env"; then
     fail "the started program inherited $(grep '^GLIBC_TUNABLES=' "$tmp/child.env")"
 fi
-grep -q '^MIRVEL_SAVED' "$tmp/child.env" && fail "the started program inherited Mirvel's private variable"
+grep -q '^MIRVEL_SAVED' "$tmp/child.env" && fail "the started program inherited Mirvel's private variables"
 
 GLIBC_TUNABLES=glibc.malloc.tcache_count=7
 export GLIBC_TUNABLES
