@@ -21,10 +21,13 @@
 #include <optional>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Scintilla's document loader interface (ILoader): QScintilla does not install
 // that header, the layout below is the one its Scintilla exports. It must have
@@ -489,13 +492,23 @@ int TEditor::CaretColumn() const {
 // text is UTF-8, so a character is a byte that does not continue another).
 qsizetype TEditor::ColumnOf(qsizetype pos) const {
     const auto characters = [](const char* text, qsizetype n) {
-        // Eight bytes at a time: a continuation byte has bit 7 set, bit 6 clear.
+        // A continuation byte is 0x80 to 0xBF: as a signed byte, below -64.
         qsizetype continuations = 0, i = 0;
-        for (; i + 8 <= n; i += 8) {
-            quint64 w;
-            std::memcpy(&w, text + i, 8);
-            continuations += std::popcount((w >> 7) & ~(w >> 6) & 0x0101010101010101ULL);
+#ifdef __SSE2__
+        // Sixteen bytes at a time, each lane counting its continuation bytes
+        // for up to 255 blocks before the lanes are summed.
+        const __m128i below = _mm_set1_epi8(-64);
+        while (n - i >= 16) {
+            __m128i lanes = _mm_setzero_si128();
+            const qsizetype blocks = std::min<qsizetype>((n - i) / 16, 255);
+            for (qsizetype b = 0; b < blocks; ++b, i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+                lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v, below));
+            }
+            const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+            continuations += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
         }
+#endif
         for (; i < n; ++i)
             continuations += !IsLead(text[i]);
         return n - continuations;
