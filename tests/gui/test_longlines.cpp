@@ -9,6 +9,7 @@
 #include "main/uMain.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -202,6 +203,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         TEditor* e = w.Editor();
         const int tab = int(Sci(e, QsciScintillaBase::SCI_GETTABWIDTH));
+        Sci(e, QsciScintillaBase::SCI_SETCARETPERIOD, 0); // a caret that does not blink between two pictures
         // With tabs (whose widths change with what comes before) and without.
         for (const bool tabs : {true, false}) {
             QByteArray line = Words(6 * TEditor::LongLineBytes);
@@ -235,10 +237,14 @@ private slots:
                         QTest::keyClick(e, Qt::Key_Delete);
                     w.grab();
                     const QList<long> changed = xs();
+                    // What is drawn, too: the kept layout carries the characters
+                    // it draws, not only their places.
+                    const QImage drawn = e->viewport()->grab().toImage();
                     // A new tab width of the same value lays every line out afresh.
                     Sci(e, QsciScintillaBase::SCI_SETTABWIDTH, tab);
                     w.grab();
                     QCOMPARE(changed, xs());
+                    QVERIFY(drawn == e->viewport()->grab().toImage());
                 }
             }
         }
