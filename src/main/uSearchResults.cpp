@@ -27,6 +27,20 @@ QByteArrayView ShownPart(QByteArrayView line) {
     }
     return shown;
 }
+
+// What a row shows of the line that starts text (which may run on past the
+// line's break): the blanks at its start skipped up to the break, then no
+// more than ShownPart keeps, one byte past that telling it where a character
+// ends.
+QByteArrayView RowPart(QByteArrayView text) {
+    const char* const d = text.data();
+    const qsizetype size = text.size();
+    qsizetype from = 0;
+    while (from < size && static_cast<unsigned char>(d[from]) < 33 && d[from] != '\r' && d[from] != '\n')
+        ++from;
+    const char* const end = FindLineBreak(d + from, d + std::min(size, from + MaxShownBytes + 1));
+    return ShownPart(QByteArrayView(d + from, end - (d + from)));
+}
 } // namespace
 
 TSearchResultModel::TSearchResultModel(QObject* parent) : QAbstractListModel(parent) {
@@ -78,7 +92,7 @@ QByteArrayView TSearchResultModel::LiveBytes(int row) const {
     const qsizetype start = FEditor->LineStart(line);
     const qsizetype end = FEditor->LineEnd(line);
     if (start < 0 || end < start) return {};
-    return ShownPart(FEditor->TextRange(start, end));
+    return RowPart(FEditor->TextRange(start, end));
 }
 
 void TSearchResultModel::CopyRows(qsizetype upTo) {
@@ -86,20 +100,11 @@ void TSearchResultModel::CopyRows(qsizetype upTo) {
     // per row (where its line starts), and no more of the line than a row shows.
     const int lineCount = FEditor->LineCount();
     const QByteArrayView text = FEditor->TextView();
-    const char* const d = text.data();
-    const qsizetype size = text.size();
     FTextStart.reserve(upTo + 1);
     for (; FCopied < upTo; ++FCopied) {
         const int line = FLine[FCopied];
-        qsizetype from = line >= 0 && line < lineCount ? FEditor->LineStart(line) : -1;
-        if (from >= 0 && from <= size) {
-            while (from < size && static_cast<unsigned char>(d[from]) < 33 && d[from] != '\r' &&
-                   d[from] != '\n')
-                ++from;
-            // One byte past what can be shown tells ShownPart where a character ends.
-            const char* const end = FindLineBreak(d + from, d + std::min(size, from + MaxShownBytes + 1));
-            FSnapshot.append(ShownPart(QByteArrayView(d + from, end - (d + from))));
-        }
+        const qsizetype from = line >= 0 && line < lineCount ? FEditor->LineStart(line) : -1;
+        if (from >= 0 && from <= text.size()) FSnapshot.append(RowPart(text.sliced(from)));
         FTextStart.append(FSnapshot.size());
     }
 }
