@@ -120,6 +120,18 @@ void Report(const char* what, TTime ours, double target, qsizetype hits, qsizety
                 static_cast<long long>(hits), static_cast<long long>(lines));
 }
 
+// The list's model over hits: filled, and filled with every row's line copied
+// (what idle time does after a search, or the first edit if it comes sooner).
+void ReportList(TSearchResultModel& model, const TSearchMatchArray& hits, TEditor& editor) {
+    const TTime tList = Median5([&] { model.Reset(hits, &editor); });
+    Report("  the list alone", tList, 1.0, hits.size(), model.rowCount());
+    const TTime tCopy = Median5([&] {
+        model.Reset(hits, &editor);
+        model.Freeze();
+    });
+    Report("  the list with its rows' copy (when idle)", tCopy, 1.0, hits.size(), model.rowCount());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -160,13 +172,7 @@ int main(int argc, char** argv) {
         editor.SetTextBytes(text);
         TSearchResultModel model;
         hits = FindAllMatchesInText(editor.TextView(), ingPattern, regex, error);
-        const TTime tList = Median5([&] { model.Reset(hits, &editor); });
-        Report("  the list alone", tList, 1.0, hits.size(), model.rowCount());
-        const TTime tCopy = Median5([&] {
-            model.Reset(hits, &editor);
-            model.Freeze();
-        });
-        Report("  the list with its rows' copy (when idle)", tCopy, 1.0, hits.size(), model.rowCount());
+        ReportList(model, hits, editor);
         const TTime t = Median5([&] { hits = FindAllMatchesInText(text, ingPattern, regex, error); });
         Report("FindAllMatchesInText regex '\\b\\w+ing\\b' /i", t, 1.0, hits.size(), LinesWithHits(hits));
         SearchSplit.Threads = 1;
@@ -197,13 +203,7 @@ int main(int argc, char** argv) {
             model.Reset(hits, &editor);
         });
         Report("  the same from the editor, with the list", tRegexList, 1.0, hits.size(), model.rowCount());
-        const TTime tList = Median5([&] { model.Reset(hits, &editor); });
-        Report("  the list alone", tList, 1.0, hits.size(), model.rowCount());
-        const TTime tCopy = Median5([&] {
-            model.Reset(hits, &editor);
-            model.Freeze();
-        });
-        Report("  the list with its rows' copy (when idle)", tCopy, 1.0, hits.size(), model.rowCount());
+        ReportList(model, hits, editor);
         hits = {};
         model.Reset(hits, nullptr);
     }
