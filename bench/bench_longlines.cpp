@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Long lines in the main window: open a file that is one single line, to the
-// first paint and on to idle, then a key typed at its end and at its start,
-// End and Home, and a save, each to the next paint; against the same for a
+// first paint and on to idle, then keys typed at its end, at its start and in
+// the middle, End and Home, and a save, each to the next paint; against the same for a
 // file of normal lines. Wall time and CPU time of the process.
 // Run: build/bench/bench_longlines [MB...] (offscreen unless QT_QPA_PLATFORM says otherwise).
 #include "core/uCommandLine.h"
@@ -101,6 +101,11 @@ int Measure(qint64 mb, bool oneLine) {
     step("Home", [&] { QTest::keyClick(e, Qt::Key_Home); });
     step("Ctrl+Home", [&] { QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier); });
     step("key at the start", [&] { QTest::keyClick(e, Qt::Key_Z); });
+    step("second key at the start", [&] { QTest::keyClick(e, Qt::Key_W); });
+    e->SelectRange(e->TextLength() / 2, e->TextLength() / 2);
+    Idle();
+    step("key in the middle", [&] { QTest::keyClick(e, Qt::Key_V); });
+    step("second key there", [&] { QTest::keyClick(e, Qt::Key_U); });
     step("End", [&] { QTest::keyClick(e, Qt::Key_End); });
     step("save", [&] { w.SaveToFile(file); });
     return 0;

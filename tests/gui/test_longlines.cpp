@@ -8,6 +8,8 @@
 #include "editor/uEditor.h"
 #include "main/uMain.h"
 
+#include <Qsci/qscilexercpp.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -204,12 +206,17 @@ private slots:
         TEditor* e = w.Editor();
         const int tab = int(Sci(e, QsciScintillaBase::SCI_GETTABWIDTH));
         Sci(e, QsciScintillaBase::SCI_SETCARETPERIOD, 0); // a caret that does not blink between two pictures
-        // With tabs (whose widths change with what comes before) and without.
-        for (const bool tabs : {true, false}) {
+        // With tabs (whose widths change with what comes before) in the first
+        // half of the line, and without; and with a highlighter, where a typed
+        // quote restyles the rest of the line and the next one ends the string
+        // again. The change after the last tab comes first.
+        QsciLexerCPP cpp;
+        for (const auto& [tabs, highlighted] : {std::pair{true, false}, {false, false}, {false, true}}) {
             QByteArray line = Words(6 * TEditor::LongLineBytes);
             for (qsizetype i = 0, spaces = 0; tabs && i < line.size(); ++i)
-                if (line[i] == ' ' && ++spaces % 7 == 0) line[i] = '\t';
+                if (line[i] == ' ' && ++spaces % 7 == 0 && i < line.size() / 2) line[i] = '\t';
             e->SetTextBytes("short\n" + line + "\nshort\n");
+            e->AttachLexer(highlighted ? &cpp : nullptr);
             w.grab();
             auto xs = [e] {
                 const qsizetype start = e->LineStart(1), end = e->LineEnd(1);
@@ -222,32 +229,45 @@ private slots:
                 out << Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, end) - x0;
                 return out;
             };
-            for (const double where : {0.01, 0.5, 0.99}) {
+            // Typed, or a character deleted further on, the caret staying in
+            // the line (whose layout is the one kept for the caret); then
+            // compared with the line laid out afresh, which also forgets what
+            // the kept layout knew, so the first change is only painted: the
+            // next one starts from what the layout kept of it.
+            struct TStep {
+                double Where;
+                bool Typing, Compare;
+            };
+            for (const TStep step : {TStep{0.99, true, false},
+                                     {0.01, true, true},
+                                     {0.01, false, true},
+                                     {0.99, true, true},
+                                     {0.99, false, true},
+                                     {0.5, true, true},
+                                     {0.5, false, true}}) {
                 const qsizetype start = e->LineStart(1), length = e->LineEnd(1) - start;
-                qsizetype at = start + qsizetype(length * where);
+                qsizetype at = start + qsizetype(length * step.Where);
                 while (!IsLead(e->TextRange(at, at + 1).toByteArray()[0]))
                     ++at;
-                // Typed, then a character deleted further on, the caret staying
-                // in the line (whose layout is the one kept for the caret).
-                for (const bool typing : {true, false}) {
-                    e->SelectRange(typing ? at : at + 20, typing ? at : at + 20);
-                    if (typing)
-                        Type(e, QStringLiteral("zé日"));
-                    else
-                        QTest::keyClick(e, Qt::Key_Delete);
-                    w.grab();
-                    const QList<long> changed = xs();
-                    // What is drawn, too: the kept layout carries the characters
-                    // it draws, not only their places.
-                    const QImage drawn = e->viewport()->grab().toImage();
-                    // A new tab width of the same value lays every line out afresh.
-                    Sci(e, QsciScintillaBase::SCI_SETTABWIDTH, tab);
-                    w.grab();
-                    QCOMPARE(changed, xs());
-                    QVERIFY(drawn == e->viewport()->grab().toImage());
-                }
+                e->SelectRange(step.Typing ? at : at + 20, step.Typing ? at : at + 20);
+                if (step.Typing)
+                    Type(e, highlighted ? QStringLiteral("z\"é日") : QStringLiteral("zé日"));
+                else
+                    QTest::keyClick(e, Qt::Key_Delete);
+                w.grab();
+                if (!step.Compare) continue;
+                const QList<long> changed = xs();
+                // What is drawn, too: the kept layout carries the characters
+                // it draws, not only their places.
+                const QImage drawn = e->viewport()->grab().toImage();
+                // A new tab width of the same value lays every line out afresh.
+                Sci(e, QsciScintillaBase::SCI_SETTABWIDTH, tab);
+                w.grab();
+                QCOMPARE(changed, xs());
+                QVERIFY(drawn == e->viewport()->grab().toImage());
             }
         }
+        e->AttachLexer(nullptr);
     }
 
     // The column the status bar shows (remembered per line, counted on from
