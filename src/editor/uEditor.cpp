@@ -533,21 +533,21 @@ qsizetype TEditor::ColumnOf(qsizetype pos) const {
         return QByteArrayView(reinterpret_cast<const char*>(direct(SCI_GETRANGEPOINTER, from, to - from)),
                               to - from);
     };
-    qsizetype column = -1;
-    if (sameLine && pos >= known.Pos) {
-        column = known.Column;
-        // Character counts between tabs; each tab to the next stop.
-        for (qsizetype from = known.Pos; from < pos;) {
+    // Character counts between tabs; each tab to the next stop.
+    const auto forwards = [&](qsizetype from, qsizetype column) {
+        while (from < pos) {
             const QByteArrayView text = piece(from, pos);
-            if (!text.data()) {
-                column = -1;
-                break;
-            }
+            if (!text.data()) return qsizetype(-1);
             const qsizetype t = text.indexOf('\t');
             column += characters(text.data(), t < 0 ? text.size() : t);
             if (t >= 0) column = (column / tab + 1) * tab;
             from += t < 0 ? text.size() : t + 1;
         }
+        return column;
+    };
+    qsizetype column = -1;
+    if (sameLine && pos >= known.Pos) {
+        column = forwards(known.Pos, known.Column);
     } else if (sameLine && pos - lineStart > known.Pos - pos) {
         // Back on the same line: without a tab in between, fewer characters.
         column = known.Column;
@@ -557,6 +557,9 @@ qsizetype TEditor::ColumnOf(qsizetype pos) const {
             from += text.size();
         }
     }
+    // From the line start, still far faster than Scintilla's count a call
+    // or two per character (an edit before the place last asked gets here).
+    if (column < 0) column = forwards(lineStart, 0);
     if (column < 0) column = direct(SCI_GETCOLUMN, pos);
     known = {doc, lineStart, pos, column, tab};
     return column;

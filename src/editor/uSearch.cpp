@@ -530,8 +530,10 @@ TSearchMatchArray FindAllMatchesInText(QByteArrayView text, QByteArrayView patte
     // Lines are matched independently of each other, so a large text is cut
     // at line breaks into runs that threads search side by side; the runs'
     // hits, renumbered, are exactly the hits of one pass over the text.
-    int threads = SearchSplit.Threads > 0 ? SearchSplit.Threads
-                                          : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // Asked once: the library reads it from a system file each time, and the
+    // marks on screen search on every scroll.
+    static const int processors = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    int threads = SearchSplit.Threads > 0 ? SearchSplit.Threads : processors;
     threads = int(std::min<qsizetype>(threads, text.size() / std::max<qsizetype>(SearchSplit.RunBytes, 1)));
     const std::vector<qsizetype> starts = RunStarts(text, std::max(threads, 1));
     const int runs = int(starts.size());

@@ -231,20 +231,22 @@ private slots:
             };
             // Typed, or a character deleted further on, the caret staying in
             // the line (whose layout is the one kept for the caret); then
-            // compared with the line laid out afresh, which also forgets what
-            // the kept layout knew, so the first change is only painted: the
-            // next one starts from what the layout kept of it.
+            // compared with the line laid out afresh. That also forgets what
+            // the kept layout knew, so some changes are only painted, and the
+            // next one starts from what the layout kept of them: the last
+            // ones go here and there around the place of an earlier change,
+            // then to either end.
             struct TStep {
                 double Where;
                 bool Typing, Compare;
             };
-            for (const TStep step : {TStep{0.99, true, false},
-                                     {0.01, true, true},
-                                     {0.01, false, true},
-                                     {0.99, true, true},
-                                     {0.99, false, true},
-                                     {0.5, true, true},
-                                     {0.5, false, true}}) {
+            static const TStep steps[] = {
+                {0.99, true, false}, {0.01, true, true}, {0.01, false, true},  {0.99, true, true},
+                {0.99, false, true}, {0.5, true, true},  {0.5, false, true},   {0.5, true, false},
+                {0.3, true, false},  {0.7, true, false}, {0.7, false, false},  {0.01, true, false},
+                {0.7, true, true},   {0.6, true, false}, {0.999, true, false}, {0.6, false, true},
+            };
+            for (const TStep& step : steps) {
                 const qsizetype start = e->LineStart(1), length = e->LineEnd(1) - start;
                 qsizetype at = start + qsizetype(length * step.Where);
                 while (!IsLead(e->TextRange(at, at + 1).toByteArray()[0]))
@@ -280,7 +282,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         TEditor* e = w.Editor();
-        e->SetTextBytes("a\tbé日\t\tc ζ\nxx\tyé\n" + Words(3000) + "\tq\n");
+        // Long runs of plain ASCII, which are counted a block at a time.
+        const QByteArray ascii = QByteArray(70, 'a') + '\t' + QByteArray(40, 'b') + "é" + QByteArray(33, 'c');
+        e->SetTextBytes("a\tbé日\t\tc ζ\nxx\tyé\n" + Words(3000) + "\tq\n" + ascii + '\n' + ascii);
         auto check = [e](qsizetype pos) {
             const auto truth =
                 qsizetype(ScintillaDirect(e, QsciScintillaBase::SCI_GETCOLUMN, uintptr_t(pos)));
