@@ -207,16 +207,22 @@ private slots:
         const int tab = int(Sci(e, QsciScintillaBase::SCI_GETTABWIDTH));
         Sci(e, QsciScintillaBase::SCI_SETCARETPERIOD, 0); // a caret that does not blink between two pictures
         // With tabs (whose widths change with what comes before) in the first
-        // half of the line, and without; and with a highlighter, where a typed
+        // half of the line, and without; with a highlighter, where a typed
         // quote restyles the rest of the line and the next one ends the string
-        // again. The change after the last tab comes first.
+        // again; and with lines wrapped. The change after the last tab comes
+        // first.
         QsciLexerCPP cpp;
-        for (const auto& [tabs, highlighted] : {std::pair{true, false}, {false, false}, {false, true}}) {
+        struct TCase {
+            bool Tabs, Highlighted, Wrapped;
+        };
+        for (const auto& [tabs, highlighted, wrapped] :
+             {TCase{true, false, false}, {false, false, false}, {false, true, false}, {false, false, true}}) {
             QByteArray line = Words(6 * TEditor::LongLineBytes);
             for (qsizetype i = 0, spaces = 0; tabs && i < line.size(); ++i)
                 if (line[i] == ' ' && ++spaces % 7 == 0 && i < line.size() / 2) line[i] = '\t';
             e->SetTextBytes("short\n" + line + "\nshort\n");
             e->AttachLexer(highlighted ? &cpp : nullptr);
+            e->setWrapMode(wrapped ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
             w.grab();
             auto xs = [e] {
                 const qsizetype start = e->LineStart(1), end = e->LineEnd(1);
