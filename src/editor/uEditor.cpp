@@ -80,8 +80,15 @@ TEditor::TEditor(QWidget* parent)
     // Where new text (style 0) may lie: from the first insertion since the
     // last styling to the end of the last one, moved along by later edits.
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int pos, int type, const char*, int length, int, int, int, int, int, int) {
-                if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) emit TextAboutToChange();
+            [this](int pos, int type, const char*, int length, int linesAdded, int, int, int, int, int) {
+                const auto lineOf = [this](qsizetype at) {
+                    return int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(at)));
+                };
+                if (type & SC_MOD_BEFOREINSERT) emit TextAboutToChange(lineOf(pos), lineOf(pos));
+                if (type & SC_MOD_BEFOREDELETE) emit TextAboutToChange(lineOf(pos), lineOf(pos + length));
+                if ((type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) && linesAdded != 0)
+                    emit LinesMoved((type & SC_MOD_INSERTTEXT) ? lineOf(pos) : lineOf(pos) - linesAdded,
+                                    linesAdded);
                 if (type & SC_MOD_INSERTTEXT) {
                     if (FUnstyledFrom >= FUnstyledTo) {
                         FUnstyledFrom = pos;
@@ -105,7 +112,7 @@ TEditor::TEditor(QWidget* parent)
 }
 
 TEditor::~TEditor() {
-    emit TextAboutToChange();
+    emit TextAboutToChange(-1, -1);
 }
 
 void TEditor::RemoveUnlistedCommandKeys() {
@@ -395,7 +402,7 @@ bool TEditorLoader::End() {
 
 void TEditorLoader::Install() {
     if (!FDocument) return;
-    emit FEditor->TextAboutToChange();
+    emit FEditor->TextAboutToChange(-1, -1);
     FEditor->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, FDocument);
     // SETDOCPOINTER took its own reference.
     FEditor->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, FDocument);

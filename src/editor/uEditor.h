@@ -226,7 +226,11 @@ signals:
     void FilesDropped(const QStringList& paths);
     // The text is about to change (an edit, undo or redo, another document)
     // or the editor is going away: what still reads the text takes its copy now.
-    void TextAboutToChange();
+    // An edit touches lines firstLine to lastLine; -1 and -1 stand for all.
+    void TextAboutToChange(int firstLine, int lastLine);
+    // An edit added lines (or removed them, linesAdded < 0): the lines after
+    // afterLine, as numbered before it, now stand linesAdded further on.
+    void LinesMoved(int afterLine, int linesAdded);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

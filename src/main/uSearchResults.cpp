@@ -77,7 +77,9 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches, TEditor* editor
         // large text to the search; the rows are copied a slice at a time when
         // the program is idle, and the rest at once before the text changes.
         FEditor = editor;
-        FEditorChanging = connect(editor, &TEditor::TextAboutToChange, this, &TSearchResultModel::Freeze);
+        FEditorChanging =
+            connect(editor, &TEditor::TextAboutToChange, this, &TSearchResultModel::TextAboutToChange);
+        FEditorMoving = connect(editor, &TEditor::LinesMoved, this, &TSearchResultModel::LinesMoved);
         FIdleCopy.start();
     } else {
         FTextStart.fill(0, rows + 1);
@@ -87,7 +89,10 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches, TEditor* editor
 }
 
 QByteArrayView TSearchResultModel::LiveBytes(int row) const {
-    const int line = FLine[row];
+    return LineBytes(FLine[row]);
+}
+
+QByteArrayView TSearchResultModel::LineBytes(int line) const {
     if (line < 0 || line >= FEditor->LineCount()) return {};
     const qsizetype start = FEditor->LineStart(line);
     const qsizetype end = FEditor->LineEnd(line);
@@ -95,18 +100,42 @@ QByteArrayView TSearchResultModel::LiveBytes(int row) const {
     return RowPart(FEditor->TextRange(start, end));
 }
 
-void TSearchResultModel::CopyRows(qsizetype upTo) {
-    // The rows' bytes come straight from the text: one question to the editor
-    // per row (where its line starts), and no more of the line than a row shows.
-    const int lineCount = FEditor->LineCount();
-    const QByteArrayView text = FEditor->TextView();
+void TSearchResultModel::CopyRows(qsizetype upTo, int afterLine, int linesAdded) {
+    // The rows' bytes come straight from the text, no more of a line than a
+    // row shows, read where they lie: asking for the whole text would move
+    // the editor's gap to its end, and the next key at the start back.
     FTextStart.reserve(upTo + 1);
     for (; FCopied < upTo; ++FCopied) {
-        const int line = FLine[FCopied];
-        const qsizetype from = line >= 0 && line < lineCount ? FEditor->LineStart(line) : -1;
-        if (from >= 0 && from <= text.size()) FSnapshot.append(RowPart(text.sliced(from)));
+        if (const auto pinned = FPinned.constFind(FCopied); pinned != FPinned.cend())
+            FSnapshot.append(*pinned);
+        else
+            FSnapshot.append(
+                LineBytes(FLine[FCopied] > afterLine ? FLine[FCopied] + linesAdded : FLine[FCopied]));
         FTextStart.append(FSnapshot.size());
     }
+}
+
+void TSearchResultModel::TextAboutToChange(int firstLine, int lastLine) {
+    if (!FEditor) return;
+    if (firstLine < 0) {
+        Freeze();
+        return;
+    }
+    // Only the rows of the lines the edit touches take their copy: the first
+    // key after a search of a million rows would otherwise copy them all.
+    for (auto at = std::lower_bound(FLine.cbegin(), FLine.cend(), firstLine);
+         at != FLine.cend() && *at <= lastLine; ++at) {
+        const qsizetype row = at - FLine.cbegin();
+        if (row >= FCopied && !FPinned.contains(row)) FPinned.insert(row, LiveBytes(int(row)).toByteArray());
+    }
+}
+
+void TSearchResultModel::LinesMoved(int afterLine, int linesAdded) {
+    if (!FEditor) return;
+    // The rows read their lines by number, which the edit changed after
+    // afterLine: they take their copies now, from where the lines went.
+    CopyRows(FFirst.size(), afterLine, linesAdded);
+    StopReading();
 }
 
 void TSearchResultModel::CopySlice() {
@@ -123,7 +152,9 @@ void TSearchResultModel::Freeze() {
 
 void TSearchResultModel::StopReading() {
     FIdleCopy.stop();
+    FPinned.clear();
     if (FEditorChanging) disconnect(FEditorChanging);
+    if (FEditorMoving) disconnect(FEditorMoving);
     FEditor = nullptr;
 }
 
@@ -147,8 +178,13 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     if (role == Qt::UserRole) return FFirst[row];
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) return {};
-    const QByteArrayView shown = row >= FCopied ? (FEditor ? LiveBytes(row) : QByteArrayView())
-                                                : QByteArrayView(FSnapshot.constData() + FTextStart[row],
-                                                                 FTextStart[row + 1] - FTextStart[row]);
+    QByteArrayView shown;
+    if (row < FCopied)
+        shown =
+            QByteArrayView(FSnapshot.constData() + FTextStart[row], FTextStart[row + 1] - FTextStart[row]);
+    else if (const auto pinned = FPinned.constFind(row); pinned != FPinned.cend())
+        shown = *pinned;
+    else if (FEditor)
+        shown = LiveBytes(row);
     return EntryText(FLine[row] + 1, FCount[row], shown);
 }

@@ -3,14 +3,19 @@
 // of its line as they were at search time (up to what a row can show), so
 // later edits or another document never rewrite it. The rows copy their lines
 // a slice at a time while the program is idle, and read the ones not yet
-// copied from the editor; before the text changes (or the editor goes away)
-// they copy the rest at once. The rows' strings are made only when shown.
+// copied from the editor. Before an edit, the rows of the lines it touches
+// take their copy; the others go on reading theirs unless the edit adds or
+// removes lines, when they copy the rest at once (so they do before another
+// document comes in, or when the editor goes away). The rows' strings are
+// made only when shown.
 #pragma once
 
 #include "editor/uSearch.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QTimer>
+#include <climits>
 
 class TEditor;
 
@@ -38,15 +43,21 @@ public:
     static QString EntryText(int lineNumber, int hits, QByteArrayView line);
 
 private:
-    // Row's shown bytes in the editor's current text.
+    // Row's shown bytes in the editor's current text, and a line's.
     QByteArrayView LiveBytes(int row) const;
-    // Copies rows [FCopied, upTo) from the editor.
-    void CopyRows(qsizetype upTo);
+    QByteArrayView LineBytes(int line) const;
+    // Copies rows [FCopied, upTo) from the editor; the lines after afterLine
+    // stand linesAdded further on than when the rows were made.
+    void CopyRows(qsizetype upTo, int afterLine = INT_MAX, int linesAdded = 0);
+    // Before an edit of lines firstLine to lastLine (-1: of everything).
+    void TextAboutToChange(int firstLine, int lastLine);
+    void LinesMoved(int afterLine, int linesAdded);
     void CopySlice();
     void StopReading();
 
     TEditor* FEditor = nullptr; // the editor the rows not yet copied read; null once all are
     QMetaObject::Connection FEditorChanging;
+    QMetaObject::Connection FEditorMoving;
     QTimer FIdleCopy;
     qsizetype FCopied = 0; // rows [0, FCopied) have their bytes in FSnapshot
     QList<qint32> FFirst;
@@ -55,4 +66,7 @@ private:
     // Copied row i's shown bytes are FSnapshot[FTextStart[i], FTextStart[i + 1]).
     QByteArray FSnapshot;
     QList<qsizetype> FTextStart;
+    // Rows not yet in FSnapshot whose lines an edit touched: their bytes from
+    // before it.
+    QHash<qsizetype, QByteArray> FPinned;
 };

@@ -226,6 +226,29 @@ private slots:
                  QVERIFY(model->CopiedRows() < model->rowCount());
                  typeZ(w);
              }},
+            // Within one line, only that line's row takes its copy: the others
+            // go on reading theirs until a change adds or removes lines.
+            {"a key typed far down, then a line broken before it",
+             {},
+             [](TfrmMain& w) {
+                 auto* model = static_cast<TSearchResultModel*>(Child<QListView>(w, "lbResults")->model());
+                 w.Editor()->setFocus();
+                 w.Editor()->setCursorPosition(29999, 3);
+                 QTest::keyClick(w.Editor(), Qt::Key_Z);
+                 QCOMPARE(w.Editor()->LineBytes(29999), QByteArray("hitz 30000"));
+                 QVERIFY(model->CopiedRows() < 29999);
+                 w.Editor()->setCursorPosition(9, 0);
+                 QTest::keyClick(w.Editor(), Qt::Key_Return);
+                 QCOMPARE(model->CopiedRows(), model->rowCount());
+             }},
+            {"a line joined to the one before",
+             {},
+             [](TfrmMain& w) {
+                 w.Editor()->setFocus();
+                 w.Editor()->setCursorPosition(100, 0);
+                 QTest::keyClick(w.Editor(), Qt::Key_Backspace);
+                 QCOMPARE(w.Editor()->LineBytes(99), QByteArray("hit 100hit 101"));
+             }},
         };
         for (const TChange& c : changes) {
             TfrmMain w;
