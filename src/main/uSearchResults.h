@@ -28,7 +28,8 @@ public:
     // line as it is now (no text without an editor).
     void Reset(const TSearchMatchArray& matches, TEditor* editor);
     // Copies the rows' texts not yet copied out of the editor, which the list
-    // then no longer reads. Runs by itself before the editor's text changes.
+    // then no longer reads. Runs by itself before the editor's whole text
+    // changes (another document, the editor going away).
     void Freeze();
     // How many rows have their bytes copied so far.
     qsizetype CopiedRows() const { return FCopied; }
