@@ -84,8 +84,11 @@ TEditor::TEditor(QWidget* parent)
                 const auto lineOf = [this](qsizetype at) {
                     return int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(at)));
                 };
-                if (type & SC_MOD_BEFOREINSERT) emit TextAboutToChange(lineOf(pos), lineOf(pos));
-                if (type & SC_MOD_BEFOREDELETE) emit TextAboutToChange(lineOf(pos), lineOf(pos + length));
+                if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) {
+                    const int first = lineOf(pos);
+                    emit TextAboutToChange(first,
+                                           (type & SC_MOD_BEFOREDELETE) ? lineOf(pos + length) : first);
+                }
                 if ((type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) && linesAdded != 0)
                     emit LinesMoved((type & SC_MOD_INSERTTEXT) ? lineOf(pos) : lineOf(pos) - linesAdded,
                                     linesAdded);

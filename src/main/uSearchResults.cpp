@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/uSearchResults.h"
 
-#include "core/uLineBreaks.h"
 #include "editor/uEditor.h"
 
 #include <algorithm>
@@ -26,20 +25,6 @@ QByteArrayView ShownPart(QByteArrayView line) {
         shown = shown.first(cut);
     }
     return shown;
-}
-
-// What a row shows of the line that starts text (which may run on past the
-// line's break): the blanks at its start skipped up to the break, then no
-// more than ShownPart keeps, one byte past that telling it where a character
-// ends.
-QByteArrayView RowPart(QByteArrayView text) {
-    const char* const d = text.data();
-    const qsizetype size = text.size();
-    qsizetype from = 0;
-    while (from < size && static_cast<unsigned char>(d[from]) < 33 && d[from] != '\r' && d[from] != '\n')
-        ++from;
-    const char* const end = FindLineBreak(d + from, d + std::min(size, from + MaxShownBytes + 1));
-    return ShownPart(QByteArrayView(d + from, end - (d + from)));
 }
 } // namespace
 
@@ -89,28 +74,29 @@ void TSearchResultModel::Reset(const TSearchMatchArray& matches, TEditor* editor
 }
 
 QByteArrayView TSearchResultModel::LiveBytes(int row) const {
-    return LineBytes(FLine[row]);
+    return LineBytes(FLine[row], FEditor->LineCount());
 }
 
-QByteArrayView TSearchResultModel::LineBytes(int line) const {
-    if (line < 0 || line >= FEditor->LineCount()) return {};
+QByteArrayView TSearchResultModel::LineBytes(int line, int lineCount) const {
+    if (line < 0 || line >= lineCount) return {};
     const qsizetype start = FEditor->LineStart(line);
     const qsizetype end = FEditor->LineEnd(line);
     if (start < 0 || end < start) return {};
-    return RowPart(FEditor->TextRange(start, end));
+    return ShownPart(FEditor->TextRange(start, end));
 }
 
 void TSearchResultModel::CopyRows(qsizetype upTo, int afterLine, int linesAdded) {
     // The rows' bytes come straight from the text, no more of a line than a
     // row shows, read where they lie: asking for the whole text would move
     // the editor's gap to its end, and the next key at the start back.
+    const int lineCount = FEditor->LineCount();
     FTextStart.reserve(upTo + 1);
     for (; FCopied < upTo; ++FCopied) {
         if (const auto pinned = FPinned.constFind(FCopied); pinned != FPinned.cend())
             FSnapshot.append(*pinned);
         else
-            FSnapshot.append(
-                LineBytes(FLine[FCopied] > afterLine ? FLine[FCopied] + linesAdded : FLine[FCopied]));
+            FSnapshot.append(LineBytes(
+                FLine[FCopied] > afterLine ? FLine[FCopied] + linesAdded : FLine[FCopied], lineCount));
         FTextStart.append(FSnapshot.size());
     }
 }

@@ -44,9 +44,10 @@ public:
     static QString EntryText(int lineNumber, int hits, QByteArrayView line);
 
 private:
-    // Row's shown bytes in the editor's current text, and a line's.
+    // Row's shown bytes in the editor's current text, and a line's (of the
+    // editor's lineCount lines).
     QByteArrayView LiveBytes(int row) const;
-    QByteArrayView LineBytes(int line) const;
+    QByteArrayView LineBytes(int line, int lineCount) const;
     // Copies rows [FCopied, upTo) from the editor; the lines after afterLine
     // stand linesAdded further on than when the rows were made.
     void CopyRows(qsizetype upTo, int afterLine = INT_MAX, int linesAdded = 0);

@@ -33,6 +33,9 @@ class TestSearchPane : public QObject {
         return out;
     }
     static QString Count(TfrmMain& w) { return Child<QLabel>(w, "lblCount")->text(); }
+    static TSearchResultModel* ListModel(TfrmMain& w) {
+        return static_cast<TSearchResultModel*>(Child<QListView>(w, "lbResults")->model());
+    }
     // As Ctrl+F does.
     static void ShowPane(TfrmMain& w) { Child<QAction>(w, "miSearch")->trigger(); }
     static void Search(TfrmMain& w, const QString& term) {
@@ -220,7 +223,7 @@ private slots:
             {"a key typed with some rows copied while idle",
              {},
              [&typeZ](TfrmMain& w) {
-                 auto* model = static_cast<TSearchResultModel*>(Child<QListView>(w, "lbResults")->model());
+                 auto* model = ListModel(w);
                  while (model->CopiedRows() == 0)
                      QCoreApplication::processEvents();
                  QVERIFY(model->CopiedRows() < model->rowCount());
@@ -231,7 +234,7 @@ private slots:
             {"a key typed far down, then a line broken before it",
              {},
              [](TfrmMain& w) {
-                 auto* model = static_cast<TSearchResultModel*>(Child<QListView>(w, "lbResults")->model());
+                 auto* model = ListModel(w);
                  w.Editor()->setFocus();
                  w.Editor()->setCursorPosition(29999, 3);
                  QTest::keyClick(w.Editor(), Qt::Key_Z);
