@@ -51,8 +51,6 @@ constexpr std::ptrdiff_t LoadChunk = 1024 * 1024;
 // The two styles a long line alternates between; every style looks the same
 // while no highlighter is attached (STYLECLEARALL after each change of font
 // or colour). New text has style 0.
-constexpr char LongLineStyles[2] = {1, 2};
-constexpr qsizetype StyleChunk = 256 * 1024;
 } // namespace
 
 TEditor::TEditor(QWidget* parent)
@@ -74,9 +72,9 @@ TEditor::TEditor(QWidget* parent)
     // Keep the layouts of the lines on screen, not only the caret's: a long
     // line that is painted again without having changed is not measured again.
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
-    // Room for every character a long line is made of (see StyleLongLines).
+    // Room for the characters a long line is measured by, one at a time.
     SendScintilla(SCI_SETPOSITIONCACHE, 4096UL);
-    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int pos) { StyleLongLines(pos); });
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int) { AnswerStyleNeeded(); });
     // Where new text (style 0) may lie: from the first insertion since the
     // last styling to the end of the last one, moved along by later edits.
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
@@ -92,19 +90,6 @@ TEditor::TEditor(QWidget* parent)
                 if ((type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) && linesAdded != 0)
                     emit LinesMoved((type & SC_MOD_INSERTTEXT) ? lineOf(pos) : lineOf(pos) - linesAdded,
                                     linesAdded);
-                if (type & SC_MOD_INSERTTEXT) {
-                    if (FUnstyledFrom >= FUnstyledTo) {
-                        FUnstyledFrom = pos;
-                        FUnstyledTo = pos + qsizetype(length);
-                    } else {
-                        if (FUnstyledTo > pos) FUnstyledTo += length;
-                        FUnstyledFrom = std::min<qsizetype>(FUnstyledFrom, pos);
-                        FUnstyledTo = std::max<qsizetype>(FUnstyledTo, pos + qsizetype(length));
-                    }
-                } else if (type & SC_MOD_DELETETEXT) {
-                    if (FUnstyledTo > pos) FUnstyledTo = std::max<qsizetype>(pos, FUnstyledTo - length);
-                    if (FUnstyledFrom > pos) FUnstyledFrom = std::max<qsizetype>(pos, FUnstyledFrom - length);
-                }
                 // A change at or after the remembered place leaves its column.
                 if ((type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) && pos < FColumnKnown.Pos)
                     FColumnKnown.Document = nullptr;
@@ -185,167 +170,24 @@ void TEditor::setLexer(QsciLexer* lexer) {
     QsciScintilla::setLexer(lexer);
     if (lexer || SendScintilla(SCI_GETLEXER) == SCLEX_CONTAINER) return;
     // QScintilla leaves the last highlighter's Scintilla lexer in place when
-    // none is set; hand the styling to StyleLongLines, from the start.
+    // none is set; without one the text keeps style 0 (AnswerStyleNeeded).
     SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
     SendScintilla(SCI_CLEARDOCUMENTSTYLE);
-    FUnstyledFrom = 0;
-    FUnstyledTo = TextLength();
-}
-
-// Scintilla lays out a whole line whenever it paints it after a change, and
-// measures its text through Qt in runs of at most 300 bytes (split at style
-// changes, longer ones into pieces of about 100): each run costs a QTextLayout,
-// shaping and a cursorToX per character, about 0.6 s per megabyte here. Runs
-// shorter than 30 bytes come from Scintilla's position cache instead. So the
-// characters of a long line alternate between two styles that look alike (1
-// and 2), one character per run: its layout then takes each width from that
-// cache, about ten times faster, and looks the same (a fixed-pitch font has no
-// kerning; with word wrap such a line may break at any character). Text comes
-// in with style 0, which differs from both: a typed character needs no
-// restyling, so the layout made for the caret stays valid for the paint.
-// In a font whose printable ASCII characters share one advance (the usual
-// fixed-pitch case), Scintilla measures runs of them by multiplication, so only
-// the other characters alternate and ASCII runs keep one style.
-// Longer runs of new text in a long line are alternated when Scintilla asks
-// for styling (SCN_STYLENEEDED, no lexer); answering also stops it asking
-// again on every paint, which re-checked every cached layout byte by byte.
-void TEditor::StyleLongLines(qsizetype pos) {
-    if (lexer()) return; // a highlighter of our own styles the text
-    const qsizetype length = TextLength();
-    const qsizetype from = SendScintilla(SCI_GETENDSTYLED);
-    if (from >= length) return;
-    const int last = LineOfPosition(std::clamp<qsizetype>(pos, from, length));
-    const qsizetype end = last + 1 < LineCount() ? LineStart(last + 1) : length;
-    // Only where text came in since the last answer can a run be unstyled.
-    const qsizetype a = std::max(from, FUnstyledFrom), b = std::min(end, FUnstyledTo);
-    if (a < b) StyleLongLinesIn(LineOfPosition(a), LineOfPosition(b - 1), a, b);
-    FUnstyledFrom = std::max(FUnstyledFrom, end);
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(end), 0L);
-}
-
-// Halves the lines until a part is too short to hold a long line, so that
-// styling far ahead (Ctrl+End) asks for a few hundred line starts, not millions.
-void TEditor::StyleLongLinesIn(int first, int last, qsizetype from, qsizetype to) {
-    const qsizetype start = LineStart(first);
-    const qsizetype end = last + 1 < LineCount() ? LineStart(last + 1) : TextLength();
-    if (end - start < LongLineBytes) return;
-    if (first < last) {
-        const int mid = first + (last - first) / 2;
-        StyleLongLinesIn(first, mid, from, to);
-        StyleLongLinesIn(mid + 1, last, from, to);
-        return;
-    }
-    StyleNewRuns(std::max(from, start), std::min(to, end), start, end);
 }
 
 namespace {
-// Scintilla's Sci_TextRange, which QScintilla does not install.
-struct TSciTextRange {
-    long Min;
-    long Max;
-    char* Text;
-};
-
 bool IsLead(unsigned char c) {
     return (c & 0xC0) != 0x80;
 }
-
-bool IsPrintableAscii(unsigned char c) {
-    return c >= ' ' && c <= '~';
-}
-
-// Whether the font gives every printable ASCII character one advance and
-// does not kern between them; the editor then measures runs of them by
-// multiplication (as it decides from the same widths).
-bool FontMeasuresAsciiByCount(const QFont& font) {
-    const QFontMetricsF metrics(font);
-    QString ascii;
-    for (char c = ' '; c <= '~'; ++c)
-        ascii += QLatin1Char(c);
-    const qreal width = metrics.horizontalAdvance(QLatin1Char(' '));
-    if (width <= 0) return false;
-    for (QChar c : ascii)
-        if (std::abs(metrics.horizontalAdvance(c) - width) > 0.001) return false;
-    return std::abs(metrics.horizontalAdvance(ascii) - width * ascii.size()) <= 0.01;
-}
 } // namespace
 
-// Finds the runs of style 0 (new text) in [from, to) of the long line
-// [lineStart, lineEnd) and alternates the ones longer than one character.
-void TEditor::StyleNewRuns(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd) {
-    auto byteAt = [this](qsizetype p) {
-        return static_cast<unsigned char>(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(p)));
-    };
-    while (from > lineStart && !IsLead(byteAt(from)))
-        --from;
-    QByteArray styled(2 * StyleChunk + 2, Qt::Uninitialized);
-    qsizetype run = -1; // start of the current run of style 0
-    for (qsizetype chunk = from; chunk < to; chunk += StyleChunk) {
-        const qsizetype n = std::min(StyleChunk, to - chunk);
-        TSciTextRange range{static_cast<long>(chunk), static_cast<long>(chunk + n), styled.data()};
-        SendScintilla(SCI_GETSTYLEDTEXT, 0UL, static_cast<void*>(&range));
-        for (qsizetype i = 0; i < n; ++i) {
-            const bool unstyled = styled[2 * i + 1] == 0;
-            if (unstyled && run < 0) run = chunk + i;
-            if (!unstyled && run >= 0) {
-                AlternateRun(run, chunk + i, lineStart, lineEnd);
-                run = -1;
-            }
-        }
-    }
-    if (run >= 0) AlternateRun(run, to, lineStart, lineEnd);
-}
-
-void TEditor::AlternateRun(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd) {
-    const auto* text = reinterpret_cast<const unsigned char*>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
-    if (!text) return;
-    qsizetype lastLead = 0;
-    for (qsizetype i = to - from - 1; i > 0; --i)
-        if (IsLead(text[i])) {
-            lastLead = i;
-            break;
-        }
-    if (lastLead == 0) return; // one character: style 0 already differs from its neighbours
-    const int left =
-        from > lineStart ? int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(from - 1))) : 0;
-    const int right = to < lineEnd ? int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(to))) : 0;
-    char style = left == LongLineStyles[0] ? LongLineStyles[1] : LongLineStyles[0];
-    // In a font that measures printable ASCII by count, runs of it keep one
-    // style (one measurement by multiplication); every other character still
-    // changes style, so that its width comes from the cache.
-    auto changes = [this, text](qsizetype at, qsizetype previousLead) {
-        return IsLead(text[at]) &&
-               (!FAsciiByCount || !IsPrintableAscii(text[at]) || !IsPrintableAscii(text[previousLead]));
-    };
-    // The last character's style, after as many changes as there are.
-    qsizetype leads = 0;
-    for (qsizetype i = 1, previous = 0; i <= lastLead; ++i)
-        if (IsLead(text[i])) {
-            leads += changes(i, previous);
-            previous = i;
-        }
-    const char lastStyle =
-        leads % 2 ? (style == LongLineStyles[0] ? LongLineStyles[1] : LongLineStyles[0]) : style;
-    const bool clashAtEnd = lastStyle == right;
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(from), 0L);
-    QByteArray styles;
-    qsizetype previous = 0;
-    for (qsizetype chunk = 0; chunk < to - from; chunk += StyleChunk) {
-        const qsizetype n = std::min(StyleChunk, to - from - chunk);
-        styles.resize(n);
-        for (qsizetype i = 0; i < n; ++i) {
-            const qsizetype at = chunk + i;
-            if (at > 0 && IsLead(text[at])) {
-                if (changes(at, previous))
-                    style = style == LongLineStyles[0] ? LongLineStyles[1] : LongLineStyles[0];
-                previous = at;
-            }
-            // Style 0 differs from both neighbours of the last character.
-            styles[i] = clashAtEnd && at >= lastLead ? char(0) : style;
-        }
-        SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(n), styles.constData());
-    }
+// Without a highlighter every character keeps style 0, so there is nothing to
+// style; saying so at once stops Scintilla asking again on every paint, which
+// made it check every cached layout again, byte by byte. (Long lines are
+// measured a character at a time by the patched library itself.)
+void TEditor::AnswerStyleNeeded() {
+    if (lexer()) return; // a highlighter of our own styles the text
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(TextLength()), 0L);
 }
 
 void TEditor::ApplyDocumentSettings() {
@@ -442,11 +284,7 @@ void TEditor::AfterNewText() {
     SendScintilla(SCI_SETSAVEPOINT);
     FForcedModified = false;
     FColumnKnown.Document = nullptr; // a new document may reuse the old one's address
-    // Style the first screen's long lines before anything lays them out.
-    FUnstyledFrom = 0;
-    FUnstyledTo = TextLength();
-    StyleLongLines(
-        LineStart(std::min(LineCount() - 1, static_cast<int>(SendScintilla(SCI_LINESONSCREEN)) + 1)));
+    AnswerStyleNeeded();
     SendScintilla(SCI_GOTOPOS, 0UL);
     emit textChanged();
     // A new document brings no line notifications of its own.
@@ -620,7 +458,6 @@ void TEditor::SetEditorFont(const QString& name, int pixelHeight, int styleBits)
     f.setUnderline(styleBits & 4);
     f.setStrikeOut(styleBits & 8);
     setFont(f);
-    FAsciiByCount = FontMeasuresAsciiByCount(f);
     // Without a lexer QScintilla takes the font for the default style only;
     // copy it to every style so that the whole text follows.
     SendScintilla(SCI_STYLECLEARALL);

@@ -123,15 +123,12 @@ public:
     // Keeps family and style, changes the pixel height.
     void SetFontPixelHeight(int pixelHeight);
 
-    // Lines at least this long (line break included) are laid out through
-    // Scintilla's cache of measured runs; see StyleLongLines.
+    // Lines at least this long (line break included) are long: the library
+    // measures them a character at a time, and the marks search only the
+    // part of them on screen.
     static constexpr qsizetype LongLineBytes = 16 * 1024;
-    // Whether the font lets Scintilla measure runs of printable ASCII by
-    // multiplication; long lines then alternate styles only around the
-    // other characters.
-    bool MeasuresAsciiByCount() const { return FAsciiByCount; }
-    // QScintilla's, plus: without a highlighter the document is styled here
-    // (long lines only) instead of by a lexer left over from the last one.
+    // QScintilla's, plus: without a highlighter the text keeps style 0
+    // instead of being styled by a lexer left over from the last one.
     void setLexer(QsciLexer* lexer = nullptr) override;
 
     // Attaches a highlighter (or none) without styling the whole document:
@@ -243,14 +240,7 @@ private:
     friend class TEditorLoader;
     void ApplyDocumentSettings();
     void RemoveUnlistedCommandKeys();
-    void StyleLongLines(qsizetype pos);
-    void StyleLongLinesIn(int first, int last, qsizetype from, qsizetype to);
-    void StyleNewRuns(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd);
-    void AlternateRun(qsizetype from, qsizetype to, qsizetype lineStart, qsizetype lineEnd);
-    qsizetype FUnstyledFrom = 0;
-    qsizetype FUnstyledTo = 0;
-    // Whether the font measures ASCII by count; decides how long lines alternate styles.
-    bool FAsciiByCount = false;
+    void AnswerStyleNeeded();
     // The last column answered (see ColumnOf); Document null when unknown.
     struct TColumnKnown {
         void* Document = nullptr;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Lines far longer than a screen: how the editor styles them so that laying
-// them out stays cheap, that they look and behave as any other line, and that
-// the word marks search only the part on screen.
+// Lines far longer than a screen: that they look and behave as any other line
+// while laying them out stays cheap, and that the word marks search only the
+// part on screen.
 #include "GuiTestSupport.h"
 
 #include "editor/uCharOffsets.h"
@@ -47,44 +47,6 @@ bool IsLead(char c) {
 class TestLongLines : public QObject {
     Q_OBJECT
 
-    // Every character of the line is a style run of its own (so Scintilla
-    // takes its width from the position cache), except that in a font which
-    // measures printable ASCII by count, runs of it may share one style; all
-    // of the styles look like style 0.
-    static void CheckCharacterRuns(TEditor* e, int line) {
-        const qsizetype start = e->LineStart(line), end = e->LineEnd(line);
-        const QByteArray text = e->TextRange(start, end).toByteArray();
-        auto ascii = [](char c) { return c >= ' ' && c <= '~'; };
-        int previous = -1;
-        char previousLead = 0;
-        int clashes = 0, shared = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const int style = int(Sci(e, QsciScintillaBase::SCI_GETSTYLEAT, start + i));
-            if (!IsLead(text[i])) {
-                QCOMPARE(style, previous); // a character's bytes share its style
-                continue;
-            }
-            const bool mayShare = e->MeasuresAsciiByCount() && i > 0 && ascii(text[i]) && ascii(previousLead);
-            clashes += style == previous && !mayShare;
-            shared += style == previous && mayShare;
-            previous = style;
-            previousLead = text[i];
-        }
-        QCOMPARE(clashes, 0);
-        // Words of ASCII are one run each when they may be.
-        QCOMPARE(shared > 0, e->MeasuresAsciiByCount());
-        for (int style : {1, 2}) {
-            QCOMPARE(Sci(e, QsciScintillaBase::SCI_STYLEGETFORE, style),
-                     Sci(e, QsciScintillaBase::SCI_STYLEGETFORE, 0));
-            QCOMPARE(Sci(e, QsciScintillaBase::SCI_STYLEGETBACK, style),
-                     Sci(e, QsciScintillaBase::SCI_STYLEGETBACK, 0));
-            QCOMPARE(Sci(e, QsciScintillaBase::SCI_STYLEGETSIZE, style),
-                     Sci(e, QsciScintillaBase::SCI_STYLEGETSIZE, 0));
-            QCOMPARE(Sci(e, QsciScintillaBase::SCI_STYLEGETBOLD, style),
-                     Sci(e, QsciScintillaBase::SCI_STYLEGETBOLD, 0));
-        }
-    }
-
     // x of each position of the short line 0 and of the same text at the
     // start of the long line 1.
     static void CheckSamePositions(TEditor* e) {
@@ -97,9 +59,10 @@ class TestLongLines : public QObject {
     }
 
 private slots:
-    // A long line is drawn from cached character widths instead of being
-    // measured through Qt's text layout, and still stands where it would, keeps
-    // every byte, and stays so through typing, pasting and undo.
+    // A long line is measured a character at a time (from cached widths)
+    // instead of through Qt's text layout, and still stands where the same
+    // text stands in a short line, keeps every byte, and stays so through
+    // typing, pasting and undo.
     void longLinesAreLaidOutCharacterByCharacter() {
         TSandbox box;
         TfrmMain w;
@@ -111,30 +74,25 @@ private slots:
         const QByteArray text = head + "\n" + head + Words(3 * TEditor::LongLineBytes) + "\nshort\n";
         e->SetTextBytes(text);
         w.grab();
-        CheckCharacterRuns(e, 1);
-        if (QTest::currentTestFailed()) return;
         CheckSamePositions(e);
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(int(Sci(e, QsciScintillaBase::SCI_GETSTYLEAT, e->LineStart(2))),
-                 0); // short lines keep style 0
 
         // Typing inside the line, then a pasted block of the line's own size.
         const qsizetype typed = text.indexOf(' ', e->LineStart(1) + 400) + 1;
         e->SelectRange(typed, typed);
         Type(e, QStringLiteral("zé日"));
         w.grab();
-        CheckCharacterRuns(e, 1);
+        CheckSamePositions(e);
         const QByteArray block = Words(2 * TEditor::LongLineBytes);
         const qsizetype pasted = e->TextView().toByteArray().indexOf(' ', e->LineStart(1) + 1000) + 1;
         e->ReplaceRange(pasted, pasted, block);
         w.grab();
-        CheckCharacterRuns(e, 1);
         CheckSamePositions(e);
         while (e->isUndoAvailable())
             e->undo();
         w.grab();
         QCOMPARE(e->TextView(), QByteArrayView(text));
-        CheckCharacterRuns(e, 1);
+        CheckSamePositions(e);
     }
 
     // Once Scintilla's request for styles is answered it does not come back on
@@ -161,36 +119,6 @@ private slots:
         for (int i = 0; i < 5; ++i)
             e->viewport()->repaint();
         QCOMPARE(asked, afterKey);
-    }
-
-    // A typed character in a long line restyles nothing around it, whatever
-    // the line's length; the whole line is styled once.
-    void aTypedKeyRestylesAConstantAmount() {
-        TSandbox box;
-        TfrmMain w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        TEditor* e = w.Editor();
-        qsizetype restyled = 0;
-        connect(e, &QsciScintillaBase::SCN_MODIFIED, this,
-                [&](int, int type, const char*, int length, int, int, int, int, int, int) {
-                    if (type & QsciScintillaBase::SC_MOD_CHANGESTYLE) restyled += length;
-                });
-        QList<qsizetype> perKey;
-        for (qsizetype bytes : {4 * TEditor::LongLineBytes, 40 * TEditor::LongLineBytes}) {
-            const QByteArray words = Words(bytes);
-            e->SetTextBytes(words);
-            w.grab();
-            restyled = 0;
-            const qsizetype middle = words.indexOf(' ', bytes / 2) + 1;
-            e->SelectRange(middle, middle);
-            for (const char* key : {"a", "b", "c"}) {
-                Type(e, QString::fromLatin1(key));
-                w.grab();
-            }
-            perKey << restyled;
-        }
-        QCOMPARE(perKey[1], perKey[0]);
     }
 
     // A long line that changes is laid out again only from its first
