@@ -681,9 +681,13 @@ QList<TEditor::TSpan> TEditor::VisibleSpans(qsizetype margin) const {
         // The part between the screen's top left and bottom right corners,
         // wrapped or scrolled sideways alike. The margin keeps a hit that is
         // cut off at the edges of the part far off screen.
+        // Without wrapping the line's end is at its start's height: asking
+        // for the end's point would lay out the whole line.
         const long top = SendScintilla(SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(start));
-        const long bottom = SendScintilla(SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(end)) +
-                            SendScintilla(SCI_TEXTHEIGHT, static_cast<unsigned long>(line)) - 1;
+        const bool wraps = SendScintilla(SCI_GETWRAPMODE) != SC_WRAP_NONE;
+        const long bottom =
+            (wraps ? SendScintilla(SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(end)) : top) +
+            SendScintilla(SCI_TEXTHEIGHT, static_cast<unsigned long>(line)) - 1;
         qsizetype from = at(0, std::max(0L, top));
         qsizetype to = at(viewport()->width(), std::min(long(viewport()->height()) - 1, bottom));
         if (from < start || from > end) from = start;

@@ -206,6 +206,119 @@ private slots:
         e->AttachLexer(nullptr);
     }
 
+    // A line of a megabyte or more that does not wrap is laid out only as far
+    // as the view and the caret need: near its start when it opens, further as
+    // they go further. Each character still stands where a layout of the
+    // whole line puts it, however the parts came together, through edits
+    // too, and the screen shows the same. The whole line's layout is what the
+    // editor makes when some style forces case (an unused one here), as it
+    // then lays out every line whole.
+    void aLongLineLaidOutInPartsStandsAsIfLaidOutWhole() {
+        TSandbox box;
+        TfrmMain w;
+        w.resize(800, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TEditor* e = w.Editor();
+        Sci(e, QsciScintillaBase::SCI_SETCARETPERIOD, 0);
+        // Tabs, whose widths depend on everything before them, in the first
+        // quarter: after the last tab the end of a changed line is kept as it
+        // was laid out, only moved along.
+        QByteArray line = Words(3 * 1024 * 1024 / 2);
+        for (qsizetype i = 0, spaces = 0; i < line.size() / 4; ++i)
+            if (line[i] == ' ' && ++spaces % 101 == 0) line[i] = '\t';
+        e->SetTextBytes("short\n" + line + "\nshort\n");
+        w.grab();
+        const int unusedStyle = 40;
+        auto whole = [e](bool on) {
+            Sci(e, QsciScintillaBase::SCI_STYLESETCASE, unusedStyle,
+                on ? QsciScintillaBase::SC_CASE_UPPER : QsciScintillaBase::SC_CASE_MIXED);
+        };
+        // x of character starts spread over the line and of its end, asked
+        // from the start on (the layout grows a step at a time) or from the
+        // end back (one step to the end).
+        auto xs = [e](bool backwards) {
+            const qsizetype start = e->LineStart(1), end = e->LineEnd(1);
+            QList<qsizetype> at;
+            for (qsizetype p = start; p < end; p += 9973) {
+                while (!IsLead(e->TextRange(p, p + 1).toByteArray()[0]))
+                    ++p;
+                at << p;
+            }
+            at << end;
+            QList<long> out(at.size());
+            for (qsizetype i = 0; i < at.size(); ++i) {
+                const qsizetype k = backwards ? at.size() - 1 - i : i;
+                out[k] = Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, at[k]);
+            }
+            // From the line's start, whatever the view's scroll.
+            const long x0 = Sci(e, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, start);
+            for (long& x : out)
+                x -= x0;
+            return out;
+        };
+        // A selection over much of the line, its caret at where, scrolled to.
+        auto select = [e](double from, double where) {
+            const qsizetype start = e->LineStart(1), length = e->LineEnd(1) - start;
+            e->SelectRange(start + qsizetype(length * from), start + qsizetype(length * where));
+        };
+        auto picture = [&] {
+            w.grab();
+            return e->viewport()->grab().toImage();
+        };
+        // Edits at places in the line, each followed by a comparison with the
+        // whole line's layout, which also lays all of it out: so each edit
+        // starts from a layout made afresh as far as a caret at 40 %.
+        enum TKind { Typed, Deleted, TwoAtOnce };
+        struct TEdit {
+            double Where;
+            TKind Kind;
+        };
+        static const TEdit edits[] = {{0.0, Typed},   {0.55, Deleted}, {0.01, Typed},
+                                      {0.999, Typed}, {0.3, Deleted},  {0.35, TwoAtOnce}};
+        auto charAt = [e](double where) {
+            const qsizetype start = e->LineStart(1), length = e->LineEnd(1) - start;
+            qsizetype at = start + qsizetype(length * where);
+            while (!IsLead(e->TextRange(at, at + 1).toByteArray()[0]))
+                ++at;
+            return at;
+        };
+        for (int edit = -1; edit < int(std::size(edits)); ++edit) {
+            if (edit >= 0) {
+                const qsizetype at = charAt(edits[edit].Where);
+                switch (edits[edit].Kind) {
+                case Typed:
+                    e->SelectRange(at, at);
+                    Type(e, QStringLiteral("zé日\t"));
+                    break;
+                case Deleted:
+                    e->SelectRange(at, at);
+                    QTest::keyClick(e, Qt::Key_Delete);
+                    break;
+                case TwoAtOnce: // nothing laid out in between
+                    e->ReplaceRange(charAt(0.3), charAt(0.3), "ζ");
+                    e->ReplaceRange(at, at + 1, QByteArray());
+                    break;
+                }
+                w.grab();
+            }
+            // (Both at one scroll: x is rounded towards zero.)
+            select(0.2, 0.6);
+            const QImage inPart = picture();
+            const QList<long> forwards = xs(false);
+            whole(true);
+            QCOMPARE(forwards, xs(false));
+            QVERIFY(inPart == picture());
+            whole(false);
+            QCOMPARE(forwards, xs(true));
+            if (QTest::currentTestFailed()) return;
+            whole(true);
+            whole(false);
+            select(0.1, 0.4);
+            w.grab();
+        }
+    }
+
     // The column the status bar shows (remembered per line, counted on from
     // the last one asked) is Scintilla's own, whatever way the caret went:
     // forwards and back over tabs and multi-byte characters, jumps, and after
