@@ -42,6 +42,15 @@ void Type(TEditor* e, const QString& text) {
 bool IsLead(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
 }
+
+// The first character start at or after a share of a line's length.
+qsizetype CharStartAt(TEditor* e, int line, double share) {
+    const qsizetype start = e->LineStart(line), length = e->LineEnd(line) - start;
+    qsizetype at = start + qsizetype(length * share);
+    while (!IsLead(e->TextRange(at, at + 1).toByteArray()[0]))
+        ++at;
+    return at;
+}
 } // namespace
 
 class TestLongLines : public QObject {
@@ -181,10 +190,7 @@ private slots:
                 {0.7, true, true},   {0.6, true, false}, {0.999, true, false}, {0.6, false, true},
             };
             for (const TStep& step : steps) {
-                const qsizetype start = e->LineStart(1), length = e->LineEnd(1) - start;
-                qsizetype at = start + qsizetype(length * step.Where);
-                while (!IsLead(e->TextRange(at, at + 1).toByteArray()[0]))
-                    ++at;
+                const qsizetype at = CharStartAt(e, 1, step.Where);
                 e->SelectRange(step.Typing ? at : at + 20, step.Typing ? at : at + 20);
                 if (step.Typing)
                     Type(e, highlighted ? QStringLiteral("z\"é日") : QStringLiteral("zé日"));
@@ -259,8 +265,7 @@ private slots:
         };
         // A selection over much of the line, its caret at where, scrolled to.
         auto select = [e](double from, double where) {
-            const qsizetype start = e->LineStart(1), length = e->LineEnd(1) - start;
-            e->SelectRange(start + qsizetype(length * from), start + qsizetype(length * where));
+            e->SelectRange(CharStartAt(e, 1, from), CharStartAt(e, 1, where));
         };
         auto picture = [&] {
             w.grab();
@@ -276,16 +281,9 @@ private slots:
         };
         static const TEdit edits[] = {{0.0, Typed},   {0.55, Deleted}, {0.01, Typed},
                                       {0.999, Typed}, {0.3, Deleted},  {0.35, TwoAtOnce}};
-        auto charAt = [e](double where) {
-            const qsizetype start = e->LineStart(1), length = e->LineEnd(1) - start;
-            qsizetype at = start + qsizetype(length * where);
-            while (!IsLead(e->TextRange(at, at + 1).toByteArray()[0]))
-                ++at;
-            return at;
-        };
         for (int edit = -1; edit < int(std::size(edits)); ++edit) {
             if (edit >= 0) {
-                const qsizetype at = charAt(edits[edit].Where);
+                const qsizetype at = CharStartAt(e, 1, edits[edit].Where);
                 switch (edits[edit].Kind) {
                 case Typed:
                     e->SelectRange(at, at);
@@ -296,7 +294,7 @@ private slots:
                     QTest::keyClick(e, Qt::Key_Delete);
                     break;
                 case TwoAtOnce: // nothing laid out in between
-                    e->ReplaceRange(charAt(0.3), charAt(0.3), "ζ");
+                    e->ReplaceRange(CharStartAt(e, 1, 0.3), CharStartAt(e, 1, 0.3), "ζ");
                     e->ReplaceRange(at, at + 1, QByteArray());
                     break;
                 }
