@@ -48,9 +48,6 @@ using ScintillaLoader::ILoader;
 
 namespace {
 constexpr std::ptrdiff_t LoadChunk = 1024 * 1024;
-// The two styles a long line alternates between; every style looks the same
-// while no highlighter is attached (STYLECLEARALL after each change of font
-// or colour). New text has style 0.
 } // namespace
 
 TEditor::TEditor(QWidget* parent)
