@@ -72,8 +72,8 @@ TEditor::TEditor(QWidget* parent)
     // Room for the characters a long line is measured by, one at a time.
     SendScintilla(SCI_SETPOSITIONCACHE, 4096UL);
     connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int) { AnswerStyleNeeded(); });
-    // Where new text (style 0) may lie: from the first insertion since the
-    // last styling to the end of the last one, moved along by later edits.
+    // Which lines an edit touches and moves, and whether it leaves the
+    // remembered caret column.
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int pos, int type, const char*, int length, int linesAdded, int, int, int, int, int) {
                 const auto lineOf = [this](qsizetype at) {
