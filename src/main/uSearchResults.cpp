@@ -11,13 +11,18 @@ constexpr qsizetype MaxShownBytes = 400;
 // Rows copied in one slice of idle time: a millisecond or two of work.
 constexpr qsizetype IdleSliceRows = 16384;
 
+// How many blanks and control bytes the text starts with.
+qsizetype LeadingBlanks(QByteArrayView text) {
+    qsizetype n = 0;
+    while (n < text.size() && static_cast<unsigned char>(text[n]) < 33)
+        ++n;
+    return n;
+}
+
 // The part of a line a row shows: without leading blanks and control bytes,
 // cut to whole characters within MaxShownBytes.
 QByteArrayView ShownPart(QByteArrayView line) {
-    qsizetype start = 0;
-    while (start < line.size() && static_cast<unsigned char>(line[start]) < 33)
-        ++start;
-    QByteArrayView shown = line.sliced(start);
+    QByteArrayView shown = line.sliced(LeadingBlanks(line));
     if (shown.size() > MaxShownBytes) {
         qsizetype cut = MaxShownBytes;
         while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
@@ -79,10 +84,19 @@ QByteArrayView TSearchResultModel::LiveBytes(int row) const {
 
 QByteArrayView TSearchResultModel::LineBytes(int line, int lineCount) const {
     if (line < 0 || line >= lineCount) return {};
-    const qsizetype start = FEditor->LineStart(line);
+    qsizetype start = FEditor->LineStart(line);
     const qsizetype end = FEditor->LineEnd(line);
     if (start < 0 || end < start) return {};
-    return ShownPart(FEditor->TextRange(start, end));
+    // No more of the line than a row shows (and one byte to find where a
+    // character ends): asking for all of a long line moves the editor's gap
+    // out of it, tens of megabytes on a key in the middle of one.
+    for (;;) {
+        const QByteArrayView piece = FEditor->TextRange(start, std::min(end, start + MaxShownBytes + 1));
+        const qsizetype blanks = LeadingBlanks(piece);
+        start += blanks;
+        if (blanks < piece.size() || start >= end) break;
+    }
+    return ShownPart(FEditor->TextRange(start, std::min(end, start + MaxShownBytes + 1)));
 }
 
 void TSearchResultModel::CopyRows(qsizetype upTo, int afterLine, int linesAdded) {

@@ -273,19 +273,22 @@ private slots:
     }
 
     // A row shows its own line only: blanks are skipped up to the line's
-    // break, never past it, and a long line is cut before a character that
-    // does not fit whole.
+    // break, never past it (more of them than a row shows, too), and a long
+    // line is cut before a character that does not fit whole.
     void rowsShowTheirOwnLineCutAtWholeCharacters() {
         TSandbox box;
         TfrmMain w;
         w.show();
         const QByteArray longLine = QByteArray(399, 'a');
-        SetText(w, "   \rnext\n\t" + longLine + "\xc3\xa9tail\n \t");
+        const QByteArray blanks(1000, ' ');
+        SetText(w, "   \rnext\n\t" + longLine + "\xc3\xa9tail\n \t\n" + blanks + QByteArray(450, 'b') + "\n" +
+                       blanks);
         Child<QCheckBox>(w, "chkRegex")->setChecked(true);
         Search(w, QStringLiteral("\\s+|\u00e9"));
-        const QStringList expected = {QStringLiteral("1:  "),
-                                      QStringLiteral("3 (2):  ") + QLatin1String(longLine),
-                                      QStringLiteral("4:  ")};
+        const QStringList expected = {
+            QStringLiteral("1:  "), QStringLiteral("3 (2):  ") + QLatin1String(longLine),
+            QStringLiteral("4:  "), QStringLiteral("5:  ") + QString(400, QLatin1Char('b')),
+            QStringLiteral("6:  ")};
         QCOMPARE(ListTexts(w), expected);
         // The same once the rows have copied their lines, before an edit.
         w.Editor()->append(QStringLiteral("more"));
